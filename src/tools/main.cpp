@@ -1,8 +1,9 @@
-// Placeholder entry point; the driver with its tool registry replaces it.
 #include <iostream>
 
-int main()
+#include "ToolRegistry.h"
+
+int main(int argc, char* argv[])
 {
-    std::cout << "tavrin3\n";
-    return 0;
+    const Zorvik::ToolRegistry registry = Zorvik::BuildToolRegistry();
+    return Zorvik::RunDriver(argc, argv, registry, std::cout, std::cerr);
 }

@@ -1,0 +1,42 @@
+#include "ToolLogger.h"
+
+#include <fcntl.h>
+
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace Zorvik {
+namespace Utility {
+
+Logging::LogLevel ToolLogLevel(const CLI::Results& results)
+{
+    if (results.IsFromRTC()) return results.LogLevel();
+    return Logging::LogLevel{results["log_level"].get<std::string>()};
+}
+
+Logging::Logger& SetupToolLogger(const CLI::Results& results, std::ostream& defaultStream)
+{
+    const Logging::LogLevel level = ToolLogLevel(results);
+    const auto& logFileValue = results["log_file"];
+    const std::string logFile = logFileValue.is_string() ? logFileValue.get<std::string>() : "";
+
+    Logging::Logger* logger = nullptr;
+    if (logFile.empty()) {
+        logger = new Logging::Logger{defaultStream, level};
+    } else {
+        auto file = std::make_unique<std::ofstream>(logFile, std::ios::out | std::ios::trunc);
+        if (!*file) throw std::runtime_error{"could not open log file: " + logFile};
+        logger = new Logging::Logger{std::move(file), level};
+        // The crash handlers append their last line through a descriptor of
+        // their own, after the queue has been written.
+        logger->SetRawDescriptor(open(logFile.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    }
+    Logging::Logger& current = Logging::Logger::Current(logger);
+    Logging::InstallCrashHandlers(current);
+    return current;
+}
+
+}  // namespace Utility
+}  // namespace Zorvik

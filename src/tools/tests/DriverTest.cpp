@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "HelpTexts.h"
+#include "RunTavrin3.h"
+
+using Zorvik::tests::ProcessResult;
+using Zorvik::tests::RunTavrin3;
+
+namespace {
+
+std::string Help(const std::string& command, const char* body) { return "Usage: " + command + body; }
+
+struct DriverCase
+{
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+    int status;
+};
+
+}  // namespace
+
+TEST(Driver, dispatch_table)
+{
+    const std::string usage = Zorvik::tests::DriverUsage;
+    const std::string refineHelp = Help("tavrin3 refine", Zorvik::tests::RefineHelpBody);
+    const std::string version = "tavrin3 3.1.0 (commit v3.1.0)\n";
+    const std::vector<DriverCase> cases{
+        {{}, usage, "", 0},
+        {{"-h"}, usage, "", 0},
+        {{"--help"}, usage, "", 0},
+        {{"-v"}, version, "", 0},
+        {{"--version"}, version, "", 0},
+        {{"-v", "refine"}, "", "ERROR: Unknown tool -v\n", 1},
+        {{"--help", "extra"}, "", "ERROR: Unknown tool --help\n", 1},
+        {{"Refine"}, "", "ERROR: Unknown tool Refine\n", 1},
+        {{"refine"}, refineHelp, "", 0},
+        {{"refine", "a.bam", "--help"}, refineHelp, "", 0},
+        {{"refine", "--help", "a.bam"}, refineHelp, "", 0},
+        {{"refine", "--log-file", "--help"}, refineHelp, "", 0},
+        {{"refine", "--help", "--version"}, refineHelp, "", 0},
+        {{"refine", "--version"}, "tavrin3 refine 3.1.0 (commit v3.1.0)\n", "", 0},
+        {{"refine", "--version", "--help"}, "tavrin3 refine 3.1.0 (commit v3.1.0)\n", "", 0},
+        {{"cluster", "--version"}, "tavrin3 cluster 3.1.0 (commit v3.1.0)\n", "", 0},
+        {{"polish", "--version"}, "tavrin3 polish 3.1.0 (commit v3.1.0)\n", "", 0},
+        {{"summarize", "--version"}, "tavrin3 summarize 3.1.0 (commit v3.1.0)\n", "", 0},
+        // Clustered switches reach the run entry, which prints the help under the tool's own name.
+        {{"refine", "-hv"}, Help("tavrin_refine", Zorvik::tests::RefineHelpBody), "", 0},
+        {{"refine", "--log-level", "NOLEVEL", "a", "b", "c"}, "", "ERROR: invalid log level", 1},
+        {{"refine", "--nosuch"}, "", "ERROR: CLI::Interface - unknown option name: nosuch", 1},
+        {{"refine", "--help=1"}, "", "ERROR: CLI::Parser - unexpected value after --help", 1},
+        {{"cluster", "-j", "abc", "a", "b"}, "",
+         "ERROR: Zorvik::CLI::Results - invalid value for option -j,--num-threads: \"abc\" is not an integer", 1},
+        {{"polish", "-c", "60x", "a", "b", "c"}, "",
+         "ERROR: Zorvik::CLI::Results - invalid value for option -c,--coverage: \"60x\" is not an integer", 1},
+        {{"polish", "--rq-cutoff", "high", "a", "b", "c"}, "",
+         "ERROR: Zorvik::CLI::Results - invalid value for option -r,--rq-cutoff: \"high\" is not a number", 1},
+    };
+    for (const auto& c : cases) {
+        std::string joined;
+        for (const auto& arg : c.args)
+            joined += " " + arg;
+        SCOPED_TRACE("tavrin3" + joined);
+        const ProcessResult result = RunTavrin3(c.args);
+        EXPECT_EQ(c.out, result.out);
+        EXPECT_EQ(c.err, result.err);
+        EXPECT_EQ(c.status, result.status);
+    }
+}
+
+TEST(Driver, every_tool_prints_its_help)
+{
+    const std::vector<std::pair<std::string, const char*>> tools{
+        {"refine", Zorvik::tests::RefineHelpBody},
+        {"cluster", Zorvik::tests::ClusterHelpBody},
+        {"polish", Zorvik::tests::PolishHelpBody},
+        {"summarize", Zorvik::tests::SummarizeHelpBody}};
+    for (const auto& tool : tools) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{tool.first}, std::vector<std::string>{tool.first, "-h"},
+              std::vector<std::string>{tool.first, "x", "--help"}}) {
+            const ProcessResult result = RunTavrin3(args);
+            EXPECT_EQ(Help("tavrin3 " + tool.first, tool.second), result.out) << tool.first;
+            EXPECT_EQ("", result.err);
+            EXPECT_EQ(0, result.status);
+        }
+    }
+}
+
+TEST(Driver, runners_say_plainly_that_the_tools_are_not_built_yet)
+{
+    const std::vector<std::vector<std::string>> runs{
+        {"refine", "in.bam", "primers.fasta", "out.bam"},
+        {"cluster", "in.bam", "out.bam", "-j", "2"},
+        {"polish", "in.bam", "subreads.bam", "out.bam"},
+        {"summarize", "in.bam", "out.csv", "-v"}};
+    for (const auto& args : runs) {
+        const ProcessResult result = RunTavrin3(args);
+        EXPECT_EQ("", result.out);
+        EXPECT_EQ("ERROR: tavrin3 " + args[0] + " is not available in this build\n", result.err);
+        EXPECT_EQ(1, result.status);
+    }
+}

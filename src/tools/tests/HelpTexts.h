@@ -1,0 +1,153 @@
+#ifndef TAVRIN3_TESTS_HELPTEXTS_H
+#define TAVRIN3_TESTS_HELPTEXTS_H
+
+// The texts a user sees, byte for byte, with standard output not a terminal
+// (descriptions wrapped at 79 columns).
+
+namespace Zorvik {
+namespace tests {
+
+constexpr const char* DriverUsage =
+    "tavrin3 - De Novo Transcript Reconstruction\n"
+    "\n"
+    "Usage:\n"
+    "  tavrin3 <tool>\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help   Output this help.\n"
+    "  --version    Output version info.\n"
+    "\n"
+    "Tools:\n"
+    "    refine     Remove concatemers and optionally poly-A tails (FL to FLNC)\n"
+    "    cluster    Cluster FLNC reads and generate unpolished transcripts (FLNC to UNPOLISHED)\n"
+    "    polish     Polish transcripts using subreads (UNPOLISHED to POLISHED)\n"
+    "    summarize  Create barcode overview from transcripts (POLISHED to CSV)\n"
+    "\n"
+    "Examples:\n"
+    "  tavrin3 refine movie.consensusreadset.xml primers.barcodeset.xml movie.flnc.bam\n"
+    "  tavrin3 cluster movie.flnc.bam unpolished.bam\n"
+    "  tavrin3 polish unpolished.bam movie.subreadset.xml polished.bam\n"
+    "  tavrin3 summarize polished.bam summary.csv\n"
+    "\n"
+    "Typical workflow:\n"
+    "   1. Generate consensus sequences from your raw subread data\n"
+    "      $ kelvo movie.subreads.bam movie.ccs.bam --noPolish --minPasses 1\n"
+    "\n"
+    "   2. Generate full-length reads by primer removal and demultiplexing\n"
+    "      $ cat primers.fasta\n"
+    "        >primer_5p\n"
+    "        AAGCAGTGGTATCAACGCAGAGTACATGGGG\n"
+    "        >primer_3p\n"
+    "        AAGCAGTGGTATCAACGCAGAGTAC\n"
+    "      $ rivak movie.ccs.bam primers.fasta movie.fl.bam --tavrin --no-zqi\n"
+    "\n"
+    "   3. Remove noise from FL reads\n"
+    "      $ tavrin3 refine movie.fl.P5--P3.bam primers.fasta movie.flnc.bam\n"
+    "\n"
+    "   4. Cluster consensus sequences to generate unpolished transcripts\n"
+    "      $ tavrin3 cluster movie.flnc.bam unpolished.bam --verbose\n"
+    "\n"
+    "   5. Polish transcripts using subreads\n"
+    "      $ tavrin3 polish unpolished.bam movie.subreads.bam polished.bam\n";
+
+// The tools' help after the usage line's command name ("Usage: " + command).
+constexpr const char* RefineHelpBody =
+    " [options] <ccs.demux.bam|xml> <primer.fasta|xml> <flnc.bam|xml>\n"
+    "tavrin3 refine - remove polyA and concatemers from FL reads and generate FLNC transcripts (FL to FLNC)\n"
+    "\n"
+    "Preprocessing:\n"
+    "  --require-polya           Require FL reads to have a poly(A) tail and remove\n"
+    "                            it.\n"
+    "\n"
+    "Options:\n"
+    "  -h,--help                 Output this help.\n"
+    "  --log-level               Set log level. [\"WARN\"]\n"
+    "  --version                 Output version info.\n"
+    "  -v,--verbose              Use verbose output.\n"
+    "  --log-file                Log to a file, instead of STDOUT.\n"
+    "  --emit-tool-contract      Emit tool contract.\n"
+    "  --resolved-tool-contract  Use args from resolved tool contract.\n"
+    "\n"
+    "Arguments:\n"
+    "  ccs.demux.bam|xml         Input demuxed ccs BAM or ConsensusReadSet XML\n"
+    "  primer.fasta|xml          Input primer FASTA or BarcodeSet XML\n"
+    "  flnc.bam|xml              Output flnc BAM or ConsensusReadSet XML\n"
+    "\n";
+
+constexpr const char* ClusterHelpBody =
+    " [options] <flnc.bam|xml> <unpolished.bam|xml>\n"
+    "tavrin3 cluster - cluster FLNC reads and generate unpolished transcripts (FLNC to UNPOLISHED)\n"
+    "\n"
+    "Clustering:\n"
+    "  --s1                      Number of seeds for minimer-only clustering. [1000]\n"
+    "  --s2                      Number of seeds for DP clustering. [1000]\n"
+    "  --poa-cov                 Maximum number of CCS reads used for POA consensus.\n"
+    "                            [10]\n"
+    "\n"
+    "Output:\n"
+    "  --split-bam               Split BAM output files into at maximum N files; 0\n"
+    "                            means no splitting [0]\n"
+    "\n"
+    "Options:\n"
+    "  -h,--help                 Output this help.\n"
+    "  --log-level               Set log level. [\"WARN\"]\n"
+    "  --version                 Output version info.\n"
+    "  -v,--verbose              Use verbose output.\n"
+    "  -j,--num-threads          Number of threads to use, 0 means autodetection.\n"
+    "                            [0]\n"
+    "  --log-file                Log to a file, instead of STDOUT.\n"
+    "  --emit-tool-contract      Emit tool contract.\n"
+    "  --resolved-tool-contract  Use args from resolved tool contract.\n"
+    "\n"
+    "Arguments:\n"
+    "  flnc.bam|xml              Input flnc BAM or ConsensusReadSet XML\n"
+    "  unpolished.bam|xml        Output unpolished BAM or TranscriptSet XML\n"
+    "\n";
+
+constexpr const char* PolishHelpBody =
+    " [options] <unpolished.bam|xml> <subreads.bam|xml> <polished.bam|xml>\n"
+    "tavrin3 polish - polish transcripts using subreads (UNPOLISHED to POLISHED)\n"
+    "\n"
+    "Tuning:\n"
+    "  -r,--rq-cutoff            RQ cutoff for fastx output. [0.99]\n"
+    "  -c,--coverage             Maximum number of subreads used for polishing. [60]\n"
+    "\n"
+    "Options:\n"
+    "  -h,--help                 Output this help.\n"
+    "  --log-level               Set log level. [\"WARN\"]\n"
+    "  --version                 Output version info.\n"
+    "  -v,--verbose              Use verbose output.\n"
+    "  -j,--num-threads          Number of threads to use, 0 means autodetection.\n"
+    "                            [0]\n"
+    "  --log-file                Log to a file, instead of STDOUT.\n"
+    "  --emit-tool-contract      Emit tool contract.\n"
+    "  --resolved-tool-contract  Use args from resolved tool contract.\n"
+    "\n"
+    "Arguments:\n"
+    "  unpolished.bam|xml        Input unpolished BAM or TranscriptSet XML\n"
+    "  subreads.bam|xml          Input subread BAM or SubreadSet XML\n"
+    "  polished.bam|xml          Output polished BAM or TranscriptSet XML\n"
+    "\n";
+
+constexpr const char* SummarizeHelpBody =
+    " [options] <polished.bam|xml> <summary.csv>\n"
+    "tavrin3 summarize - create barcode overview from transcripts (POLISHED to CSV)\n"
+    "\n"
+    "Options:\n"
+    "  -h,--help                 Output this help.\n"
+    "  --log-level               Set log level. [\"WARN\"]\n"
+    "  --version                 Output version info.\n"
+    "  -v,--verbose              Use verbose output.\n"
+    "  --log-file                Log to a file, instead of STDOUT.\n"
+    "  --emit-tool-contract      Emit tool contract.\n"
+    "  --resolved-tool-contract  Use args from resolved tool contract.\n"
+    "\n"
+    "Arguments:\n"
+    "  polished.bam|xml          Input polished BAM or TranscriptSet XML\n"
+    "  summary.csv               Output summary CSV\n"
+    "\n";
+
+}  // namespace tests
+}  // namespace Zorvik
+
+#endif  // TAVRIN3_TESTS_HELPTEXTS_H

@@ -1,0 +1,93 @@
+#ifndef TAVRIN3_TESTS_RUNTAVRIN3_H
+#define TAVRIN3_TESTS_RUNTAVRIN3_H
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace Zorvik {
+namespace tests {
+
+// A fresh folder under the system's temporary folder, removed at the end.
+class TempDir
+{
+public:
+    TempDir()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tavrin3-XXXXXX").string();
+        path_ = mkdtemp(pattern.data());
+    }
+    ~TempDir()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    std::string File(const std::string& name) const { return (path_ / name).string(); }
+    std::string Write(const std::string& name, const std::string& content) const
+    {
+        std::ofstream{File(name)} << content;
+        return File(name);
+    }
+    static std::string Read(const std::string& path)
+    {
+        std::ifstream in{path};
+        return {std::istreambuf_iterator<char>{in}, std::istreambuf_iterator<char>{}};
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
+struct ProcessResult
+{
+    std::string out;
+    std::string err;
+    int status = -1;  // exit status, or -1 when ended by a signal
+};
+
+// Runs the built tavrin3 with the arguments, as a user would from a shell
+// whose standard output is not a terminal.
+inline ProcessResult RunTavrin3(const std::vector<std::string>& args)
+{
+    TempDir dir;
+    const std::string outPath = dir.File("stdout");
+    const std::string errPath = dir.File("stderr");
+    std::vector<std::string> all{TAVRIN3_EXECUTABLE};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& arg : all)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, 1);
+        dup2(err, 2);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int raw = 0;
+    waitpid(pid, &raw, 0);
+    ProcessResult result;
+    result.out = TempDir::Read(outPath);
+    result.err = TempDir::Read(errPath);
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return result;
+}
+
+}  // namespace tests
+}  // namespace Zorvik
+
+#endif  // TAVRIN3_TESTS_RUNTAVRIN3_H

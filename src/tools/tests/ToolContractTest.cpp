@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "RunTavrin3.h"
+
+using nlohmann::json;
+using Zorvik::tests::ProcessResult;
+using Zorvik::tests::RunTavrin3;
+using Zorvik::tests::TempDir;
+
+namespace {
+
+json Common(const std::string& tool, const std::string& description)
+{
+    return json{{"driver",
+                 {{"env", json::object()},
+                  {"exe", "tavrin3 " + tool + " --resolved-tool-contract"},
+                  {"serialization", "json"}}},
+                {"schema_version", "2.0.0"},
+                {"tool_contract",
+                 {{"_comment", "Created by v0.4.2"},
+                  {"description", description},
+                  {"is_distributed", true},
+                  {"name", "tavrin_" + tool},
+                  {"nproc", "$max_nproc"},
+                  {"resource_types", json::array()},
+                  {"schema_options", json::array()},
+                  {"task_type", "zvflow.task_types.standard"},
+                  {"tool_contract_id", "tavrin3.tasks." + tool}}},
+                {"tool_contract_id", "tavrin3.tasks." + tool},
+                {"version", "3.1.0 (commit v3.1.0)"}};
+}
+
+json Input(const std::string& id, const std::string& title, const std::string& description,
+           const std::string& type)
+{
+    return {{"description", description}, {"file_type_id", type}, {"id", id}, {"title", title}};
+}
+
+json Output(const std::string& id, const std::string& title, const std::string& description,
+            const std::string& type, const std::string& name)
+{
+    return {{"default_name", name}, {"description", description}, {"file_type_id", type}, {"id", id}, {"title", title}};
+}
+
+json ExpectedContract(const std::string& tool)
+{
+    if (tool == "refine") {
+        json c = Common(tool, "tavrin3 refine - remove polyA and concatemers from FL reads and generate FLNC "
+                              "transcripts (FL to FLNC)");
+        c["tool_contract"]["input_types"] = {
+            Input("consensus_readset", "ConsensusReadSet", "Consensus DataSet or .bam file", "Zorvik.DataSet.ConsensusReadSet"),
+            Input("primer_barcode_set", "BarcodeSet", "Tavrin Primers in BarcodeSet or .fasta file", "Zorvik.DataSet.BarcodeSet")};
+        c["tool_contract"]["output_types"] = {
+            Output("flnc_consensus_readset", "FLNC ConsensusReadSet", "Consensus DataSet file", "Zorvik.DataSet.ConsensusReadSet", "flnc"),
+            Output("flnc_bam", "FLNC Consensus Sequences", "Consensus .bam file", "Zorvik.FileTypes.bam", "flnc"),
+            Output("filter_summary", "Filtering Summary", "Filtering Summary in JSON", "Zorvik.FileTypes.json", "flnc.filter_summary"),
+            Output("report_csv", "FLNC report", "FLNC report in CSV", "Zorvik.FileTypes.csv", "flnc.report")};
+        c["tool_contract"]["schema_options"] = {
+            {{"default", true},
+             {"description", "Require FL reads to have a poly(A) tail and remove it."},
+             {"id", "tavrin_refine.task_options.require_polya_tc"},
+             {"name", "Require and Trim Poly(A) Tail"},
+             {"optionTypeId", "boolean"}}};
+        return c;
+    }
+    if (tool == "cluster") {
+        json c = Common(tool, "tavrin3 cluster - cluster FLNC reads and generate unpolished transcripts (FLNC to UNPOLISHED)");
+        c["tool_contract"]["input_types"] = {Input("flnc_bam", "FLNC Consensus Sequences",
+                                                   "FLNC Consensus DataSet or .bam file", "Zorvik.DataSet.ConsensusReadSet")};
+        c["tool_contract"]["output_types"] = {Output("transcript_set", "TranscriptSet", "Consensus DataSet and .bam file",
+                                                     "Zorvik.DataSet.TranscriptSet", "unpolished")};
+        return c;
+    }
+    if (tool == "polish") {
+        json c = Common(tool, "tavrin3 polish - polish transcripts using subreads (UNPOLISHED to POLISHED)");
+        c["tool_contract"]["input_types"] = {
+            Input("transcript_set", "TranscriptSet", "Consensus DataSet or .bam file", "Zorvik.DataSet.TranscriptSet"),
+            Input("subread_set", "SubreadSet", "Subreads DataSet or .bam file", "Zorvik.DataSet.SubreadSet")};
+        c["tool_contract"]["output_types"] = {
+            Output("transcript_set", "TranscriptSet", "Consensus DataSet or .bam file", "Zorvik.DataSet.TranscriptSet", "polished"),
+            Output("cluster_report", "CSV", "cluster report csv", "Zorvik.FileTypes.csv", "polished.cluster_report")};
+        return c;
+    }
+    json c = Common(tool, "tavrin3 summarize - create barcode overview from transcripts (POLISHED to CSV)");
+    c["tool_contract"]["input_types"] = {
+        Input("transcript_set", "TranscriptSet", "Consensus DataSet or .bam file", "Zorvik.DataSet.TranscriptSet"),
+        Input("barcode_set", "BarcodeSet", "Barcode DataSet or .fasta file", "Zorvik.DataSet.BarcodeSet")};
+    c["tool_contract"]["output_types"] = {
+        Output("csv", "Csv", "Isoform Barcode CSV overview", "Zorvik.FileTypes.csv", "barcode_overview")};
+    return c;
+}
+
+}  // namespace
+
+TEST(ToolContract, every_tool_emits_its_contract_sorted_and_indented)
+{
+    for (const std::string tool : {"refine", "cluster", "polish", "summarize"}) {
+        const ProcessResult result = RunTavrin3({tool, "--emit-tool-contract"});
+        ASSERT_EQ(0, result.status) << tool;
+        EXPECT_EQ("", result.err);
+        const json expected = ExpectedContract(tool);
+        EXPECT_EQ(expected, json::parse(result.out)) << tool;
+        // Byte for byte: keys sorted, four spaces per level, no final line break.
+        EXPECT_EQ(expected.dump(4), result.out) << tool;
+    }
+}
+
+TEST(ToolContract, resolved_contract_is_read_or_refused_with_the_file_named)
+{
+    TempDir dir;
+    const std::string good = dir.Write("good.json", R"({"resolved_tool_contract": {
+        "options": {"tavrin_refine.task_options.require_polya_tc": false},
+        "log_level": "INFO", "nproc": 2, "input_files": ["a.bam", "p.fasta"], "output_files": ["o.xml"]}})");
+    const std::string foreign = dir.Write("foreign.json", R"({"resolved_tool_contract": {
+        "options": {"tavrin_cluster.task_options.numthreads": 4}, "log_level": "INFO", "nproc": 2}})");
+    const std::string wrongType = dir.Write("wrong.json", R"({"resolved_tool_contract": {
+        "options": {"tavrin_refine.task_options.require_polya_tc": "no"}, "log_level": "INFO", "nproc": 2}})");
+    const std::string broken = dir.Write("broken.json", "{");
+    const std::string missing = dir.File("missing.json");
+
+    struct Case
+    {
+        std::string tool;
+        std::string file;
+        std::string errStart;
+    };
+    const std::vector<Case> cases{
+        // A usable contract reaches the runner, which is not built yet.
+        {"refine", good, "ERROR: tavrin3 refine is not available in this build\n"},
+        {"cluster", missing, "ERROR: CLI::Run - could not open resolved tool contract: " + missing},
+        {"refine", broken, "ERROR: CLI::Run - invalid resolved tool contract " + broken + ": "},
+        {"cluster", foreign, "ERROR: CLI::Run - invalid resolved tool contract " + foreign +
+                                 ": Zorvik::CLI::ResolvedToolContract - option numthreads"},
+        {"refine", wrongType, "ERROR: CLI::Run - invalid resolved tool contract " + wrongType +
+                                  ": Zorvik::CLI::ResolvedToolContract - value \"no\" for option require_polya_tc is not a boolean"},
+    };
+    for (const auto& c : cases) {
+        const ProcessResult result = RunTavrin3({c.tool, "--resolved-tool-contract", c.file});
+        EXPECT_EQ(0u, result.err.find(c.errStart)) << result.err;
+        EXPECT_EQ(1, result.status) << c.file;
+        EXPECT_EQ("", result.out);
+    }
+}

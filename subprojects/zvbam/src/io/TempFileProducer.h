@@ -1,0 +1,47 @@
+#ifndef ZVBAM_IO_TEMPFILEPRODUCER_H
+#define ZVBAM_IO_TEMPFILEPRODUCER_H
+
+#include <string>
+
+namespace Zorvik {
+namespace BAM {
+
+/// A fresh temporary file next to a target file name: created exclusively
+/// under a unique name (never through an existing file or symbolic link),
+/// given the target name only by an explicit, checked Commit. A temporary
+/// file that was not committed is removed on destruction, so a failed write
+/// never leaves anything under the target name or behind it.
+class TempFileProducer
+{
+public:
+    explicit TempFileProducer(std::string targetFilename);
+    ~TempFileProducer();
+
+    TempFileProducer(const TempFileProducer&) = delete;
+    TempFileProducer& operator=(const TempFileProducer&) = delete;
+
+    const std::string& TargetFilename() const { return targetFilename_; }
+    const std::string& TempFilename() const { return tempFilename_; }
+
+    /// The open descriptor of the temporary file; ownership passes to the
+    /// caller with the first call (later calls give -1).
+    int ReleaseDescriptor();
+
+    /// Renames the temporary file to the target; std::runtime_error (and
+    /// the temporary file removed) when the rename fails.
+    void Commit();
+
+    /// Removes the temporary file (nothing after a Commit).
+    void Discard() noexcept;
+
+private:
+    std::string targetFilename_;
+    std::string tempFilename_;
+    int fd_ = -1;
+    bool done_ = false;
+};
+
+}  // namespace BAM
+}  // namespace Zorvik
+
+#endif

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <htslib/hts.h>
+#include <htslib/sam.h>
+
+#include "header/BamHeader.h"
+#include "header/FormatVersion.h"
+
+using namespace Zorvik::BAM;
+
+namespace {
+
+const std::string kHtsVersion = hts_version();
+
+std::string ErrorOf(const std::string& text)
+{
+    try {
+        BamHeader::ParseSamText(text);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+}  // namespace
+
+TEST(FormatVersionTest, ParseTable)
+{
+    struct Case
+    {
+        std::string text;
+        std::string parsed;
+    };
+    const Case cases[] = {
+        {"3", "3.0.0"},     {"3.1", "3.1.0"},     {"3.0.5.9", "3.0.5"},
+        {"3.0.", "3.0.0"},  {"3a.0.1", "3.0.1"},  {" 3.0.1", "3.0.1"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.parsed, FormatVersion::Parse(c.text).ToString()) << c.text;
+    }
+    for (const std::string bad : {"3..1", ".", "99999999999", "", "abc"}) {
+        try {
+            FormatVersion::Parse(bad);
+            FAIL() << bad;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ("invalid version number (" + bad + "): failed to parse", std::string{e.what()});
+        }
+    }
+    try {
+        FormatVersion::Parse("-1.0.0");
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string{"version cannot contain negative numbers"}, e.what());
+    }
+    EXPECT_TRUE(FormatVersion(3, 0, 0) < MinimumZqBamVersion);
+    EXPECT_FALSE(MinimumZqBamVersion < FormatVersion(3, 0, 1));
+}
+
+TEST(BamHeaderTest, EmptyHeaderWritesDefaultHdLine)
+{
+    for (const std::string text : {"", "@CO\n", "@SQ\tSN:a\tLN:1\n"}) {
+        const auto header = BamHeader::ParseSamText(text);
+        EXPECT_TRUE(header.Version().empty());
+        EXPECT_TRUE(header.SortOrder().empty());
+        EXPECT_TRUE(header.ZqBamVersion().empty());
+    }
+    EXPECT_EQ("@HD\tVN:" + kHtsVersion + "\tSO:unknown\tzq:3.0.5\n", BamHeader{}.ToSamText());
+}
+
+TEST(BamHeaderTest, HdLine)
+{
+    const auto header = BamHeader::ParseSamText("@HD\tSO:coordinate\tXX:1\n");
+    EXPECT_EQ(kHtsVersion, header.Version());
+    EXPECT_EQ("coordinate", header.SortOrder());
+    EXPECT_EQ("", header.ZqBamVersion());
+    EXPECT_EQ("@HD\tVN:" + kHtsVersion + "\tSO:coordinate\tzq:3.0.5\n", header.ToSamText());
+    EXPECT_THROW(BamHeader::ParseSamText("@HD\tVN:1.6\t\tSO:x\n"), std::out_of_range);
+}
+
+TEST(BamHeaderTest, ZqValues)
+{
+    EXPECT_EQ("3.0.1", BamHeader::ParseSamText("@HD\tVN:1.6\tzq:3.0.1").ZqBamVersion());
+    EXPECT_EQ("@HD\tVN:1.6\tSO:unknown\tzq:3.0.1.7\n",
+              BamHeader::ParseSamText("@HD\tVN:1.6\tzq:3.0.1.7").ToSamText());
+    EXPECT_EQ("4", BamHeader::ParseSamText("@HD\tVN:1.6\tzq:4").ZqBamVersion());
+
+    struct Case
+    {
+        std::string zq;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"3.0",
+         "invalid Zorvik BAM version number (3.0.0) is older than the minimum supported version "
+         "(3.0.1)"},
+        {"3.0.-1", "version cannot contain negative numbers"},
+        {"abc", "invalid version number (abc): failed to parse"},
+        {"", "invalid version number (): failed to parse"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.message, ErrorOf("@HD\tVN:1.6\tzq:" + c.zq + "\n")) << c.zq;
+    }
+}
+
+TEST(BamHeaderTest, EntriesComeOutInIdOrderAndLastWins)
+{
+    const auto header = BamHeader::ParseSamText(
+        "@HD\tVN:1.6\tSO:unknown\tzq:3.0.5\n"
+        "@SQ\tSN:chr1\tLN:10\n@SQ\tSN:chr2\tLN:20\n@SQ\tSN:chr1\tLN:30\n"
+        "@RG\tID:b\tSM:first\n@RG\tID:a\n@RG\tID:b\tSM:second\n"
+        "@PG\tID:z\n@PG\tID:y\tPN:p\n"
+        "@CO\tx\ty\n@CO\t\nXX\tignored\n@XY\tfoo:1\n");
+    EXPECT_EQ((std::vector<std::string>{"a", "b"}), header.ReadGroupIds());
+    EXPECT_EQ("second", header.FindReadGroup("b").Sample());
+    EXPECT_EQ((std::vector<std::string>{"y", "z"}), header.ProgramIds());
+    EXPECT_EQ((std::vector<std::string>{"chr1", "chr2", "chr1"}), header.SequenceNames());
+    EXPECT_EQ(2, header.SequenceIndex("chr1"));
+    EXPECT_EQ("30", header.FindSequence("chr1").Length());
+    EXPECT_EQ((std::vector<std::string>{"x\ty"}), header.Comments());
+    // the comment holds a TAB and cannot be written back
+    EXPECT_THROW(header.ToSamText(), std::runtime_error);
+    auto writable = header.Clone();
+    writable.SetComments({"plain"});
+    EXPECT_EQ(
+        "@HD\tVN:1.6\tSO:unknown\tzq:3.0.5\n"
+        "@SQ\tSN:chr1\tLN:10\n@SQ\tSN:chr2\tLN:20\n@SQ\tSN:chr1\tLN:30\n"
+        "@RG\tID:a\tPL:ZORVIK\tDS:READTYPE=UNKNOWN\tPM:VORTEL\n"
+        "@RG\tID:b\tPL:ZORVIK\tDS:READTYPE=UNKNOWN\tSM:second\tPM:VORTEL\n"
+        "@PG\tID:y\tPN:p\n@PG\tID:z\n@CO\tplain\n",
+        writable.ToSamText());
+}
+
+TEST(BamHeaderTest, LookupFailures)
+{
+    const auto header = BamHeader::ParseSamText("@SQ\tSN:chr1\tLN:10\n");
+    EXPECT_EQ(SequenceEntry{}, header.FindSequence("chrX"));
+    try {
+        header.SequenceIndex("chrX");
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string{"sequence not found"}, e.what());
+    }
+    try {
+        header.FindReadGroup("nope");
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string{"read group ID not found"}, e.what());
+    }
+    try {
+        header.FindProgram("nope");
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string{"program ID not found"}, e.what());
+    }
+}
+
+TEST(BamHeaderTest, CarriageReturnsStayInValues)
+{
+    const auto header = BamHeader::ParseSamText("@HD\tVN:1.6\tSO:coordinate\r\n@CO\tnote\r\n");
+    EXPECT_EQ("coordinate\r", header.SortOrder());
+    EXPECT_EQ("note\r", header.Comments().at(0));
+    EXPECT_THROW(header.ToSamText(), std::runtime_error);  // never written back broken
+}
+
+TEST(BamHeaderTest, CopiesShareClonesDoNot)
+{
+    BamHeader header;
+    BamHeader copy = header;
+    const BamHeader clone = header.Clone();
+    copy.AddSequenceEntry(SequenceEntry{"chr1", "5"});
+    EXPECT_EQ(1u, header.Sequences().size());
+    EXPECT_EQ(0u, clone.Sequences().size());
+
+    BamHeader moved = std::move(copy);
+    moved.AddReadGroupEntry(ReadGroupEntry{"rg"});
+    EXPECT_TRUE(header.HasReadGroup("rg"));
+}
+
+TEST(BamHeaderTest, SettersReplaceLists)
+{
+    BamHeader header;
+    header.SetReadGroupList({ReadGroupEntry{"b"}, ReadGroupEntry{"a"}, ReadGroupEntry{"b"}});
+    EXPECT_EQ((std::vector<std::string>{"a", "b"}), header.ReadGroupIds());
+    header.SetProgramList({ProgramEntry{"p"}});
+    EXPECT_EQ((std::vector<std::string>{"p"}), header.ProgramIds());
+    header.SetSequenceList({SequenceEntry{"x", "1"}, SequenceEntry{"y", "2"}});
+    EXPECT_EQ(1, header.SequenceIndex("y"));
+    header.ClearSequences();
+    EXPECT_TRUE(header.Sequences().empty());
+    EXPECT_FALSE(header.HasSequence("y"));
+}
+
+TEST(BamHeaderTest, CommentsWithLineBreaksAreRefused)
+{
+    for (const std::string& bad : std::vector<std::string>{"a\tb", "a\nb", "a\rb", std::string("a\0b", 3)}) {
+        BamHeader header;
+        header.AddComment(bad);
+        EXPECT_THROW(header.ToSamText(), std::runtime_error);
+    }
+}
+
+TEST(HtslibHeaderTest, ConversionBothWays)
+{
+    const auto header = BamHeader::ParseSamText(
+        "@HD\tVN:1.6\tSO:coordinate\tzq:3.0.5\n@SQ\tSN:chr1\tLN:1000\n@SQ\tSN:chr2\tLN:20\n"
+        "@RG\tID:rg1\tPL:ZORVIK\tDS:READTYPE=CCS\tPU:movie\tPM:VORTEL\n@PG\tID:p\tPN:prog\n"
+        "@CO\tfree text\n");
+    const auto hts = HtslibHeaderFromBamHeader(header);
+    ASSERT_TRUE(hts);
+    EXPECT_EQ(2, sam_hdr_nref(hts.get()));
+    EXPECT_STREQ("chr2", sam_hdr_tid2name(hts.get(), 1));
+    EXPECT_EQ(1000, sam_hdr_tid2len(hts.get(), 0));
+    const std::string text = header.ToSamText();
+    EXPECT_EQ(text, std::string(sam_hdr_str(hts.get()), sam_hdr_length(hts.get())));
+
+    EXPECT_EQ(text, BamHeaderFromHtslib(hts.get()).ToSamText());
+    EXPECT_THROW(BamHeaderFromHtslib(nullptr), std::runtime_error);
+
+    bam_hdr_t* empty = sam_hdr_init();
+    EXPECT_TRUE(BamHeaderFromHtslib(empty).Sequences().empty());
+    sam_hdr_destroy(empty);
+}
+
+TEST(HtslibHeaderTest, HeadersHtslibRefusesGiveClearErrors)
+{
+    struct Case
+    {
+        std::string text;
+        std::string fragment;
+    };
+    const Case cases[] = {
+        {"@SQ\tSN:chr1\tLN:10\n@SQ\tSN:chr1\tLN:20\n", "duplicate @SQ name 'chr1'"},
+        {"@SQ\tSN:chr1\n", "'chr1' has no length"},
+        {"@SQ\tLN:10\n", "without a name"},
+    };
+    for (const auto& c : cases) {
+        const auto header = BamHeader::ParseSamText(c.text);
+        try {
+            HtslibHeaderFromBamHeader(header);
+            FAIL() << c.text;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string::npos, std::string{e.what()}.find(c.fragment)) << e.what();
+        }
+    }
+}

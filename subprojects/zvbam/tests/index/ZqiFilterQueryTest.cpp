@@ -1,0 +1,112 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "IndexTestUtils.h"
+#include "dataset/DataSet.h"
+#include "index/ZqiFile.h"
+#include "index/ZqiFilterQuery.h"
+#include "index/ZqiFilterTypes.h"
+#include "index/ZqiReadGroupFilters.h"
+#include "io/BamFile.h"
+#include "record/BamRecord.h"
+
+using namespace Zorvik::BAM;
+using IndexTests::TempDir;
+
+namespace {
+
+std::string Indexed(const std::string& bam)
+{
+    ZqiFile::CreateForBam(BamFile{bam}, -1, 1);
+    return bam;
+}
+
+std::vector<std::string> ReadAll(ZqiFilterQuery& query)
+{
+    std::vector<std::string> names;
+    BamRecord record;
+    while (query.GetNext(record)) names.push_back(record.FullName());
+    return names;
+}
+
+std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+}  // namespace
+
+TEST(ZqiFilterQueryTest, files_are_read_in_byte_wise_name_order_each_once)
+{
+    TempDir dir;
+    // "B_ccs" sorts before "a_subreads" byte-wise (upper case first).
+    const std::string subreads =
+        Indexed(IndexTests::MakeBam(dir, "a_subreads.bam", IndexTests::FixtureText("subreads")));
+    const std::string ccs =
+        Indexed(IndexTests::MakeBam(dir, "B_ccs.bam", IndexTests::FixtureText("ccs")));
+    const DataSet dataset{std::vector<std::string>{subreads, ccs, subreads}};
+
+    ZqiFilterQuery all{ZqiFilter{}, dataset};
+    EXPECT_EQ(8u, all.NumReads());
+    EXPECT_EQ(Concat(IndexTests::RecordNames(ccs), IndexTests::RecordNames(subreads)), ReadAll(all));
+
+    const ZqiFilter movie{ZqiMovieNameFilter{"m64012_191221_044659", Compare::EQUAL}};
+    ZqiFilterQuery some{movie, dataset};
+    EXPECT_EQ((std::vector<std::string>{"m64012_191221_044659/20/ccs",
+                                        "m64012_191221_044659/10/0_12",
+                                        "m64012_191221_044659/12/5_17"}),
+              ReadAll(some));
+    BamRecord record;
+    EXPECT_FALSE(some.GetNext(record));
+}
+
+TEST(ZqiFilterQueryTest, per_molecule_union_of_movie_and_hole_number)
+{
+    TempDir dir;
+    const std::string subreads = Indexed(IndexTests::FixtureBam(dir, "subreads"));
+    const DataSet dataset{std::vector<std::string>{subreads}};
+    std::vector<ZqiFilter> members;
+    for (const auto& member : std::vector<std::pair<std::string, int32_t>>{
+             {"m54006_160504_020705", 10}, {"m64012_191221_044659", 12}}) {
+        members.push_back(ZqiFilter::Intersection(
+            {ZqiFilter{ZqiMovieNameFilter{member.first, Compare::EQUAL}},
+             ZqiFilter{ZqiZmwFilter{member.second, Compare::EQUAL}}}));
+    }
+    ZqiFilterQuery query{ZqiFilter::Union(members), dataset};
+    EXPECT_EQ((std::vector<std::string>{"m54006_160504_020705/10/0_12",
+                                        "m54006_160504_020705/10/20_32",
+                                        "m64012_191221_044659/12/5_17"}),
+              ReadAll(query));
+}
+
+TEST(ZqiFilterQueryTest, a_filter_accepting_nothing_and_an_empty_dataset_yield_nothing)
+{
+    TempDir dir;
+    const std::string ccs = Indexed(IndexTests::FixtureBam(dir, "ccs"));
+    ZqiFilterQuery none{ZqiZmwFilter{-5, Compare::EQUAL}, DataSet{std::vector<std::string>{ccs}}};
+    EXPECT_EQ(0u, none.NumReads());
+    EXPECT_TRUE(ReadAll(none).empty());
+
+    ZqiFilterQuery empty{ZqiFilter{}, DataSet{DataSetType::SUBREAD_SET}};
+    EXPECT_TRUE(ReadAll(empty).empty());
+}
+
+TEST(ZqiFilterQueryTest, every_file_without_an_index_is_named)
+{
+    TempDir dir;
+    const std::string z = IndexTests::MakeBam(dir, "z.bam", IndexTests::FixtureText("ccs"));
+    const std::string a = IndexTests::MakeBam(dir, "a.bam", IndexTests::FixtureText("ccs"));
+    const std::string m = Indexed(IndexTests::MakeBam(dir, "m.bam", IndexTests::FixtureText("ccs")));
+    try {
+        ZqiFilterQuery query{ZqiFilter{}, DataSet{std::vector<std::string>{z, m, a}}};
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(
+            "failed to open ZqiFilterCompositeBamReader because the following files are missing "
+            "a ZQI file:\n  " + a + "\n  " + z + "\n",
+            std::string{e.what()});
+    }
+}

@@ -1,0 +1,130 @@
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "IndexTestUtils.h"
+#include "index/ZqiFile.h"
+#include "index/ZqiFilterTypes.h"
+#include "index/ZqiIndexedBamReader.h"
+#include "io/BamFile.h"
+#include "record/BamRecord.h"
+
+using namespace Zorvik::BAM;
+using IndexTests::TempDir;
+
+namespace {
+
+std::string IndexedFixture(const TempDir& dir, const std::string& name)
+{
+    const std::string bam = IndexTests::FixtureBam(dir, name);
+    ZqiFile::CreateForBam(BamFile{bam}, -1, 1);
+    return bam;
+}
+
+std::vector<std::string> ReadAll(BamReader& reader)
+{
+    std::vector<std::string> names;
+    BamRecord record;
+    while (reader.GetNext(record)) names.push_back(record.FullName());
+    return names;
+}
+
+std::string Name(const std::string& bam, size_t row) { return IndexTests::RecordNames(bam).at(row); }
+
+}  // namespace
+
+TEST(ZqiIndexedBamReaderTest, yields_the_accepted_records_in_file_order)
+{
+    TempDir dir;
+    const std::string bam = IndexedFixture(dir, "subreads");
+    const auto names = IndexTests::RecordNames(bam);
+    struct Case
+    {
+        ZqiFilter filter;
+        std::vector<size_t> rows;
+    };
+    const std::vector<Case> cases = {
+        {ZqiFilter{}, {0, 1, 2, 3, 4}},
+        {ZqiZmwFilter{10, Compare::EQUAL}, {0, 1, 3}},
+        {ZqiZmwFilter{std::vector<int32_t>{10, 12}, Compare::EQUAL}, {0, 1, 3, 4}},  // runs 0-1, 3-4
+        {ZqiZmwFilter{99, Compare::EQUAL}, {}},
+        {ZqiQueryStartFilter{5, Compare::EQUAL}, {4}},
+    };
+    for (const auto& c : cases) {
+        ZqiIndexedBamReader reader{c.filter, BamFile{bam}};
+        std::vector<std::string> expected;
+        for (const size_t row : c.rows) expected.push_back(names.at(row));
+        EXPECT_EQ(expected.size(), reader.NumReads());
+        EXPECT_EQ(expected, ReadAll(reader));
+        EXPECT_TRUE(ReadAll(reader).empty()) << "stays at its end";
+    }
+}
+
+TEST(ZqiIndexedBamReaderTest, without_a_filter_nothing_is_read_and_a_new_filter_restarts)
+{
+    TempDir dir;
+    const std::string bam = IndexedFixture(dir, "ccs");
+    ZqiIndexedBamReader reader{bam};
+    EXPECT_EQ(0u, reader.NumReads());
+    EXPECT_TRUE(ReadAll(reader).empty());
+
+    reader.SetFilter(ZqiFilter{});
+    BamRecord record;
+    ASSERT_TRUE(reader.GetNext(record));
+    EXPECT_EQ(Name(bam, 0), record.FullName());
+    ASSERT_TRUE(reader.GetNext(record));
+
+    reader.SetFilter(ZqiZmwFilter{20, Compare::EQUAL});
+    EXPECT_EQ(2u, reader.NumReads());
+    EXPECT_EQ((std::vector<std::string>{Name(bam, 0), Name(bam, 2)}), ReadAll(reader));
+}
+
+TEST(ZqiIndexedBamReaderTest, an_index_without_rows_yields_nothing)
+{
+    TempDir dir;
+    const std::string bam =
+        IndexTests::MakeBam(dir, "empty.bam", "@HD\tVN:1.5\tSO:unknown\tzq:3.0.1\n");
+    ZqiFile::CreateForBam(BamFile{bam}, -1, 1);
+    ZqiIndexedBamReader reader{ZqiFilter{}, BamFile{bam}};
+    EXPECT_EQ(0u, reader.NumReads());
+    EXPECT_TRUE(ReadAll(reader).empty());
+}
+
+TEST(ZqiIndexedBamReaderTest, missing_truncated_and_stale_indexes_fail_clearly)
+{
+    TempDir dir;
+    const std::string bam = IndexTests::FixtureBam(dir, "subreads");
+    EXPECT_THROW(ZqiIndexedBamReader{bam}, std::runtime_error);  // no index yet
+
+    ZqiFile::CreateForBam(BamFile{bam}, -1, 1);
+    const auto bytes = IndexTests::ReadBgzfBytes(bam + ".zqi");
+    IndexTests::WriteBgzfBytes(bam + ".zqi", {bytes.begin(), bytes.end() - 3});
+    try {
+        ZqiIndexedBamReader reader{bam};
+        FAIL() << "a truncated index loaded";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string::npos, std::string{e.what()}.find("truncated"));
+    }
+
+    // The BAM file is rewritten with fewer records after it was indexed.
+    ZqiFile::CreateForBam(BamFile{bam}, -1, 1);
+    const std::string text = IndexTests::FixtureText("subreads");
+    const std::string shorter = text.substr(0, text.rfind("m64012_191221_044659/10/"));
+    const std::string fresh = IndexTests::MakeBam(dir, "fresh.bam", shorter);
+    std::filesystem::rename(fresh, bam);
+    ZqiIndexedBamReader reader{ZqiZmwFilter{std::vector<int32_t>{10, 12}, Compare::EQUAL},
+                               BamFile{bam}};
+    BamRecord record;
+    EXPECT_TRUE(reader.GetNext(record));
+    EXPECT_TRUE(reader.GetNext(record));
+    try {
+        while (reader.GetNext(record)) {
+        }
+        FAIL() << "a stale index ended quietly";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string::npos, std::string{e.what()}.find("stale or damaged index"))
+            << e.what();
+    }
+}

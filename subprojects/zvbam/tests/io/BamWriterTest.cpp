@@ -1,0 +1,324 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <htslib/sam.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "Commands.h"
+#include "TempDir.h"
+#include "header/BamHeader.h"
+#include "io/BamFile.h"
+#include "io/BamReader.h"
+#include "io/BamWriter.h"
+#include "record/BamRecord.h"
+#include "record/BamRecordImpl.h"
+#include "record/Cigar.h"
+
+using namespace Zorvik::BAM;
+
+namespace {
+
+BamHeader TestHeader()
+{
+    return BamHeader::ParseSamText(
+        "@HD\tVN:1.6\tSO:unknown\tzq:3.0.5\n@SQ\tSN:chr1\tLN:1000000\n"
+        "@RG\tID:rg\tDS:READTYPE=CCS\tPU:movie\n@PG\tID:test\tPN:test\n");
+}
+
+std::vector<std::string> FilesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator{folder}) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+BamRecord UnmappedRecord(const std::string& name, const std::string& bases)
+{
+    BamRecordImpl impl;
+    impl.Name(name);
+    impl.SetSequenceAndQualities(bases, std::string(bases.size(), 'I'));
+    return BamRecord{std::move(impl)};
+}
+
+BamRecord MappedRecord(const int32_t pos, const std::string& cigar)
+{
+    BamRecordImpl impl;
+    impl.Name("mapped");
+    const Cigar ops = Cigar::FromStdString(cigar);
+    size_t length = 0;
+    for (const auto& op : ops) {
+        if (CigarOperation::ConsumesQuery(op.Type())) length += op.Length();
+    }
+    impl.SetSequenceAndQualities(std::string(length, 'A'));
+    impl.CigarData(ops);
+    impl.ReferenceId(0).Position(pos).SetMapped(true);
+    return BamRecord{std::move(impl)};
+}
+
+std::string RandomBases(std::mt19937& random, const size_t length)
+{
+    static const char bases[] = "ACGT";
+    std::string text(length, 'A');
+    for (auto& c : text) c = bases[random() % 4];
+    return text;
+}
+
+// Makes writes beyond `bytes` fail with EFBIG for this process, as a full
+// disk would; restores the limit on destruction.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(const rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+}  // namespace
+
+TEST(BamWriterTest, TemporaryFileUntilClose)
+{
+    TempDir dir;
+    const std::string target = dir.File("out.bam");
+    {
+        BamWriter writer{target, TestHeader()};
+        writer.Write(UnmappedRecord("r1", "ACGT"));
+        const auto during = FilesIn(dir.Path());
+        ASSERT_EQ(1u, during.size());
+        EXPECT_EQ(0u, during[0].rfind("out.bam.", 0));
+        EXPECT_EQ(".tmp", during[0].substr(during[0].size() - 4));
+        writer.Close();
+        EXPECT_EQ((std::vector<std::string>{"out.bam"}), FilesIn(dir.Path()));
+        writer.Close();  // a second close does nothing
+    }
+    EXPECT_EQ((std::vector<std::string>{"out.bam"}), FilesIn(dir.Path()));
+    EXPECT_EQ(0, RunCommand(Samtools() + " quickcheck " + Quote(target)).status);
+    EXPECT_TRUE(BamFile{target}.HasEofBlock());
+}
+
+TEST(BamWriterTest, DestructorPublishesWhenNobodyClosed)
+{
+    TempDir dir;
+    const std::string target = dir.File("out.bam");
+    {
+        BamWriter writer{target, TestHeader(), 6, 2};
+        writer.Write(UnmappedRecord("r1", "ACGT"));
+    }
+    EXPECT_EQ((std::vector<std::string>{"out.bam"}), FilesIn(dir.Path()));
+    EXPECT_EQ("r1\t4\t*\t0\t255\t*\t*\t0\t0\tACGT\tIIII\n",
+              RunCommand(Samtools() + " view " + Quote(target)).output);
+}
+
+TEST(BamWriterTest, ExceptionMidWriteLeavesNoFile)
+{
+    TempDir dir;
+    const std::string target = dir.File("out.bam");
+    try {
+        BamWriter writer{target, TestHeader()};
+        writer.Write(UnmappedRecord("r1", "ACGT"));
+        throw std::runtime_error{"processing failed"};
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_TRUE(FilesIn(dir.Path()).empty());
+}
+
+TEST(BamWriterTest, ExistingTargetIsKeptWhenWritingFails)
+{
+    TempDir dir;
+    const std::string target = dir.Write("out.bam", "previous content");
+    try {
+        BamWriter writer{target, TestHeader()};
+        throw std::runtime_error{"processing failed"};
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ((std::vector<std::string>{"out.bam"}), FilesIn(dir.Path()));
+    EXPECT_EQ(16u, std::filesystem::file_size(target));
+}
+
+TEST(BamWriterTest, FullDiskReachesTheCallerAndLeavesNoFile)
+{
+    for (const size_t threads : {size_t{1}, size_t{4}}) {
+        TempDir dir;
+        const std::string target = dir.File("out.bam");
+        std::mt19937 random{42};
+        bool failed = false;
+        {
+            FileSizeLimit limit{64 * 1024};
+            try {
+                BamWriter writer{target, TestHeader(), 0, threads};
+                for (int i = 0; i < 2000; ++i) {
+                    writer.Write(UnmappedRecord("r" + std::to_string(i), RandomBases(random, 200)));
+                }
+                writer.Close();
+            } catch (const std::runtime_error& e) {
+                failed = true;
+                EXPECT_NE(std::string::npos, std::string{e.what()}.find("could not write"))
+                    << e.what();
+            }
+        }
+        EXPECT_TRUE(failed) << threads;
+        EXPECT_TRUE(FilesIn(dir.Path()).empty()) << threads;
+    }
+}
+
+TEST(BamWriterTest, FullDeviceFailsOnClose)
+{
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    for (const bool useTempFile : {false, true}) {
+        BamWriter writer{"/dev/full", TestHeader(), -1, 1, ComputeBins, useTempFile};
+        writer.Write(UnmappedRecord("r1", "ACGT"));
+        EXPECT_THROW(writer.Close(), std::runtime_error);
+        EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+    }
+}
+
+TEST(BamWriterTest, OpenFailures)
+{
+    TempDir dir;
+    EXPECT_THROW((BamWriter{dir.File("missing/out.bam"), TestHeader()}), std::runtime_error);
+    EXPECT_THROW(
+        (BamWriter{dir.File("missing/out.bam"), TestHeader(), -1, 1, ComputeBins, false}),
+        std::runtime_error);
+
+    // headers that htslib or the header writer refuse: nothing is created
+    BamHeader duplicate = TestHeader().Clone();
+    duplicate.AddSequenceEntry(SequenceEntry{"chr1", "5"});
+    BamHeader injected = TestHeader().Clone();
+    injected.AddProgramEntry(ProgramEntry{"tool"}.CommandLine("tool 'x\ny'"));
+    for (const auto& header : {duplicate, injected}) {
+        EXPECT_THROW((BamWriter{dir.File("out.bam"), header}), std::runtime_error);
+    }
+    EXPECT_TRUE(FilesIn(dir.Path()).empty());
+}
+
+TEST(BamWriterTest, BinTable)
+{
+    struct Case
+    {
+        BamRecord record;
+        int bin;
+    };
+    std::vector<Case> cases;
+    cases.push_back({MappedRecord(100, "50="), 4681});
+    cases.push_back({MappedRecord(16380, "10="), 585});
+    cases.push_back({MappedRecord(20000, "5S10=2I8X3D10=5S"), 4681 + (20000 >> 14)});
+    cases.push_back({UnmappedRecord("u", "ACGT"), 4680});
+
+    TempDir dir;
+    BamWriter writer{dir.File("bins.bam"), TestHeader(), -1, 1};
+    for (auto& c : cases) {
+        writer.Write(c.record);
+        EXPECT_EQ(c.bin, c.record.Impl().Bin());  // computed in the caller's record
+    }
+    writer.Close();
+
+    BamReader reader{dir.File("bins.bam")};
+    BamRecord record;
+    for (const auto& c : cases) {
+        ASSERT_TRUE(reader.GetNext(record));
+        EXPECT_EQ(c.bin, record.Impl().Bin());
+    }
+}
+
+TEST(BamWriterTest, KeepBinsAndRawRecordsAreLeftAlone)
+{
+    TempDir dir;
+    BamRecord kept = UnmappedRecord("kept", "ACGT");
+    kept.Impl().Bin(1234);
+    BamRecordImpl raw = UnmappedRecord("raw", "ACGT").Impl();
+    raw.Bin(77);
+    {
+        BamWriter keep{dir.File("keep.bam"), TestHeader(), -1, 1, KeepBins};
+        keep.Write(kept);
+        keep.Close();
+        BamWriter compute{dir.File("compute.bam"), TestHeader(), -1, 1, ComputeBins};
+        compute.Write(raw);
+        compute.Close();
+    }
+    EXPECT_EQ(77u, raw.Bin());
+
+    BamRecord record;
+    BamReader keepReader{dir.File("keep.bam")};
+    ASSERT_TRUE(keepReader.GetNext(record));
+    EXPECT_EQ(1234u, record.Impl().Bin());
+    BamReader computeReader{dir.File("compute.bam")};
+    ASSERT_TRUE(computeReader.GetNext(record));
+    EXPECT_EQ(4680u, record.Impl().Bin());
+}
+
+TEST(BamWriterTest, WriteWithOffsetGivesTheRecordsPosition)
+{
+    TempDir dir;
+    std::vector<int64_t> offsets;
+    {
+        BamWriter writer{dir.File("out.bam"), TestHeader(), -1, 1};
+        for (int i = 0; i < 3; ++i) {
+            int64_t offset = -1;
+            writer.WriteWithOffset(UnmappedRecord("r" + std::to_string(i), "ACGT"), &offset);
+            offsets.push_back(offset);
+        }
+        writer.Close();
+    }
+    BamReader reader{dir.File("out.bam")};
+    EXPECT_EQ(reader.File().FirstRecordOffset(), offsets[0]);
+    BamRecord record;
+    for (int i = 2; i >= 0; --i) {
+        reader.VirtualSeek(offsets[static_cast<size_t>(i)]);
+        ASSERT_TRUE(reader.GetNext(record));
+        EXPECT_EQ("r" + std::to_string(i), record.FullName());
+    }
+}
+
+TEST(BamWriterTest, DashWritesToStandardOutput)
+{
+    TempDir dir;
+    const std::string captured = dir.File("stdout.bam");
+    const pid_t child = fork();
+    ASSERT_NE(-1, child);
+    if (child == 0) {
+        // the child's standard output is the capture file; nothing is renamed
+        const int fd = open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) _exit(2);
+        try {
+            BamWriter writer{"-", TestHeader(), -1, 1};
+            writer.Write(UnmappedRecord("r1", "ACGT"));
+            writer.Close();
+        } catch (...) {
+            _exit(3);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(0, WEXITSTATUS(status));
+    EXPECT_EQ((std::vector<std::string>{"stdout.bam"}), FilesIn(dir.Path()));
+    EXPECT_EQ(0, RunCommand(Samtools() + " quickcheck " + Quote(captured)).status);
+    EXPECT_EQ("r1\t4\t*\t0\t255\t*\t*\t0\t0\tACGT\tIIII\n",
+              RunCommand(Samtools() + " view " + Quote(captured)).output);
+}

@@ -1,0 +1,77 @@
+#include "cli/Run.h"
+
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+
+#include "cli/Help.h"
+#include "cli/Parser.h"
+#include "cli/ResolvedToolContract.h"
+#include "cli/ToolContractJsonPrinter.h"
+
+namespace Zorvik {
+namespace CLI {
+
+namespace {
+
+// A contract that was named but cannot be used must stop the run: silently
+// running on the command line instead would do something nobody asked for.
+Results ReadResolvedToolContract(const Interface& interface, const std::string& path)
+{
+    ResolvedToolContract reader{interface};
+    std::ifstream in{path};
+    if (!in)
+        throw std::runtime_error{"CLI::Run - could not open resolved tool contract: " + path};
+    try {
+        return reader.Parse(in);
+    } catch (const std::exception& e) {
+        throw std::runtime_error{"CLI::Run - invalid resolved tool contract " + path + ": " +
+                                 e.what()};
+    }
+}
+
+}  // namespace
+
+int Run(int argc, char* argv[], const Interface& interface, const ResultsHandler& handler)
+{
+    std::vector<std::string> args;
+    for (int i = 0; i < argc; ++i)
+        args.emplace_back(argv[i]);
+    return RunWithArguments(args, interface, handler);
+}
+
+int RunWithArguments(const std::vector<std::string>& args, const Interface& interface,
+                     const ResultsHandler& handler)
+{
+    Parser parser{interface};
+    const Results results = parser.Parse(args);
+
+    if (interface.HasHelpOption() && results[interface.HelpOption().Id()].get<bool>()) {
+        PrintHelp(interface, std::cout);
+        return 0;
+    }
+    if (interface.HasVersionOption() && results[interface.VersionOption().Id()].get<bool>()) {
+        PrintVersion(interface, std::cout);
+        return 0;
+    }
+    if (interface.IsToolContractEnabled()) {
+        if (results["emit_tc"].get<bool>()) {
+            ToolContract::JsonPrinter::Print(interface, std::cout, 4);
+            std::cout.flush();
+            return 0;
+        }
+        const std::string rtcPath = results["rtc_provided"].get<std::string>();
+        if (!rtcPath.empty()) return handler(ReadResolvedToolContract(interface, rtcPath));
+    }
+    return handler(results);
+}
+
+void PrintRunHelp(const Interface& interface, std::ostream& out) { PrintHelp(interface, out); }
+
+void PrintRunVersion(const Interface& interface, std::ostream& out)
+{
+    PrintVersion(interface, out);
+}
+
+}  // namespace CLI
+}  // namespace Zorvik

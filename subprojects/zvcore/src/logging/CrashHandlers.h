@@ -1,0 +1,30 @@
+#ifndef ZVCORE_LOGGING_CRASHHANDLERS_H
+#define ZVCORE_LOGGING_CRASHHANDLERS_H
+
+#include "logging/Logger.h"
+
+namespace Zorvik {
+namespace Logging {
+
+/// Makes the end of a failing run visible in the log: an uncaught exception
+/// and the signals SIGABRT, SIGINT, SIGSEGV and SIGTERM leave a FATAL line,
+/// the log is drained, and the process ends by the signal's default action.
+/// The first logger given is kept for good; later calls only reinstall.
+void InstallCrashHandlers(Logger& logger);
+
+namespace internal {
+
+/// Called by a logger that is going away, so that no handler uses it later.
+void ForgetCrashLogger(const Logger* logger) noexcept;
+
+/// Formats the crash line header and text for `level` into `buffer` without
+/// allocating (usable inside a signal handler). Returns the length written,
+/// newline included.
+size_t FormatRawLine(char* buffer, size_t size, const char* text) noexcept;
+
+}  // namespace internal
+
+}  // namespace Logging
+}  // namespace Zorvik
+
+#endif  // ZVCORE_LOGGING_CRASHHANDLERS_H

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "logging/Logging.h"
+
+using namespace Zorvik::Logging;
+
+namespace {
+
+// Each death test runs in a freshly started child process, so the once-only
+// crash-logger setup happens anew in every child.
+class CrashHandlers : public testing::Test
+{
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+// Sets up a logger on standard error the way a tool does, logs a few lines
+// that must all come out before the crash line.
+Logger& ToolLikeLogger()
+{
+    rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    Logger& logger = Logger::Current(new Logger{std::cerr, LogLevel::INFO});
+    InstallCrashHandlers(logger);
+    for (int i = 0; i < 500; ++i)
+        ZV_LOG_INFO << "line " << i;
+    return logger;
+}
+
+Logger* SecondLogger()
+{
+    static Logger second(std::cout, LogLevel::INFO);
+    return &second;
+}
+
+[[noreturn]] void WaitForTheEnd()
+{
+    while (true)
+        pause();
+}
+
+// Everything up to the last queued line, then exactly one FATAL crash line.
+std::string EndsWith(const std::string& text)
+{
+    return "line 499\n>\\|> [0-9]{8} [0-9:.]{12} -\\|- FATAL      -\\|- operator\\(\\) -\\|- 0x[0-9a-f]+\\|\\| -\\|- " +
+           text + "\n$";
+}
+
+}  // namespace
+
+TEST_F(CrashHandlers, sigterm_and_sigint_drain_the_log_and_end_by_their_signal)
+{
+    for (const auto& c : {std::make_pair(SIGTERM, "caught SIGTERM"), std::make_pair(SIGINT, "caught SIGINT")}) {
+        EXPECT_EXIT(
+            {
+                ToolLikeLogger();
+                kill(getpid(), c.first);
+                WaitForTheEnd();
+            },
+            testing::KilledBySignal(c.first), EndsWith(c.second));
+    }
+}
+
+TEST_F(CrashHandlers, sigsegv_writes_its_line_after_the_queue_and_ends_by_sigsegv)
+{
+    EXPECT_EXIT(
+        {
+            ToolLikeLogger();
+            raise(SIGSEGV);
+            WaitForTheEnd();
+        },
+        testing::KilledBySignal(SIGSEGV), EndsWith("caught SIGSEGV"));
+}
+
+TEST_F(CrashHandlers, uncaught_exception_logs_its_message_then_sigabrt)
+{
+    EXPECT_EXIT(
+        {
+            ToolLikeLogger();
+            std::thread{[] { throw std::logic_error{"boom"}; }}.join();
+        },
+        testing::KilledBySignal(SIGABRT),
+        "-\\|- caught exception: \"boom\"\n>\\|> [^\n]* -\\|- FATAL      -\\|- operator\\(\\) -\\|- [^\n]*caught SIGABRT\n$");
+}
+
+TEST_F(CrashHandlers, unknown_exception_type_is_named_as_such)
+{
+    EXPECT_EXIT(
+        {
+            ToolLikeLogger();
+            std::thread{[] { throw 42; }}.join();
+        },
+        testing::KilledBySignal(SIGABRT), "-\\|- caught unknown exception type\n[^\n]*caught SIGABRT\n$");
+}
+
+TEST_F(CrashHandlers, the_first_logger_given_stays_the_crash_logger)
+{
+    EXPECT_EXIT(
+        {
+            ToolLikeLogger();
+            InstallCrashHandlers(*SecondLogger());
+            kill(getpid(), SIGTERM);
+            WaitForTheEnd();
+        },
+        testing::KilledBySignal(SIGTERM), EndsWith("caught SIGTERM"));
+}
+
+TEST(CrashLine, raw_line_has_the_log_layout)
+{
+    char buffer[256];
+    const size_t length = internal::FormatRawLine(buffer, sizeof(buffer), "caught SIGSEGV");
+    const std::string line{buffer, length};
+    std::ostringstream tid;
+    tid << std::hex << std::showbase << std::this_thread::get_id();
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char today[9];
+    std::strftime(today, sizeof(today), "%Y%m%d", &utc);
+    EXPECT_EQ(0u, line.find(std::string{">|> "} + today + " ")) << line;
+    EXPECT_NE(std::string::npos,
+              line.find(" -|- FATAL      -|- operator() -|- " + tid.str() + "|| -|- caught SIGSEGV\n"))
+        << line;
+    EXPECT_EQ(line.size() - 1, line.find('\n'));
+}

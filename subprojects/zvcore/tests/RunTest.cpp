@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+#include "TestInterfaces.h"
+#include "cli/Run.h"
+
+using namespace Zorvik::CLI;
+using nlohmann::json;
+
+namespace {
+
+struct Recorded
+{
+    std::optional<Results> results;
+    ResultsHandler Handler(int status = 0)
+    {
+        return [this, status](const Results& r) {
+            results.emplace(r);
+            return status;
+        };
+    }
+};
+
+int RunCaptured(const std::vector<std::string>& args, const Interface& iface,
+                const ResultsHandler& handler, std::string& out)
+{
+    testing::internal::CaptureStdout();
+    int status = -1;
+    try {
+        status = RunWithArguments(args, iface, handler);
+    } catch (...) {
+        out = testing::internal::GetCapturedStdout();
+        throw;
+    }
+    out = testing::internal::GetCapturedStdout();
+    return status;
+}
+
+}  // namespace
+
+TEST(CLI_Run, answers_help_version_and_contract_in_that_order)
+{
+    const Interface iface = tests::SampleInterface();
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::string outputStart;
+    };
+    const std::vector<Case> cases{
+        {{"frob", "--help", "--version"}, "Usage: frob [options]"},
+        {{"frob", "-hv"}, "Usage: frob [options]"},
+        {{"frob", "--version", "--emit-tool-contract"}, "frob 1.2.3\n"},
+        {{"frob", "--emit-tool-contract", "--resolved-tool-contract", "/nonexistent/rtc.json"}, "{\n    \"driver\""},
+    };
+    for (const auto& c : cases) {
+        Recorded recorded;
+        std::string out;
+        EXPECT_EQ(0, RunCaptured(c.args, iface, recorded.Handler(5), out)) << json(c.args).dump();
+        EXPECT_EQ(0u, out.find(c.outputStart)) << out;
+        EXPECT_FALSE(recorded.results.has_value());
+    }
+}
+
+TEST(CLI_Run, handler_gets_the_command_line_results_and_its_status_is_returned)
+{
+    Recorded recorded;
+    std::string out;
+    EXPECT_EQ(3, RunCaptured({"frob", "a", "-j", "2"}, tests::SampleInterface(), recorded.Handler(3), out));
+    EXPECT_EQ("", out);
+    ASSERT_TRUE(recorded.results.has_value());
+    EXPECT_EQ(std::vector<std::string>{"a"}, recorded.results->PositionalArguments());
+    EXPECT_EQ(json(2), (*recorded.results)["numthreads"]);
+    EXPECT_FALSE(recorded.results->IsFromRTC());
+
+    char arg0[] = "frob";
+    char* argv[] = {arg0};
+    Recorded viaArgv;
+    EXPECT_EQ(0, Zorvik::CLI::Run(1, argv, tests::SampleInterface(), viaArgv.Handler()));
+    EXPECT_EQ(json(0), (*viaArgv.results)["numthreads"]);
+}
+
+TEST(CLI_Run, resolved_contract_replaces_the_command_line)
+{
+    Zorvik::tests::TempDir dir;
+    const std::string rtc = dir.Write("rtc.json", R"({"resolved_tool_contract": {
+        "options": {"frob.task_options.numthreads": 7}, "log_level": "ERROR", "nproc": 2,
+        "input_files": ["in.bam"], "output_files": ["out.bam"]}})");
+    Recorded recorded;
+    std::string out;
+    EXPECT_EQ(0, RunCaptured({"frob", "ignored", "-j", "1", "--resolved-tool-contract", rtc},
+                             tests::SampleInterface(), recorded.Handler(), out));
+    ASSERT_TRUE(recorded.results.has_value());
+    EXPECT_TRUE(recorded.results->IsFromRTC());
+    EXPECT_EQ(json(7), (*recorded.results)["numthreads"]);
+    EXPECT_EQ((std::vector<std::string>{"in.bam", "out.bam"}), recorded.results->PositionalArguments());
+}
+
+TEST(CLI_Run, unusable_resolved_contract_is_an_error_naming_the_file)
+{
+    Zorvik::tests::TempDir dir;
+    const std::string missing = dir.File("missing.json");
+    const std::string broken = dir.Write("broken.json", "{ not json");
+    const std::string foreign = dir.Write("foreign.json",
+        R"({"resolved_tool_contract": {"options": {"a.b.level": 2}, "log_level": "INFO", "nproc": 1}})");
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {missing, "CLI::Run - could not open resolved tool contract: " + missing},
+        {broken, "CLI::Run - invalid resolved tool contract " + broken + ": "},
+        {foreign, "CLI::Run - invalid resolved tool contract " + foreign +
+                      ": Zorvik::CLI::ResolvedToolContract - option level (key a.b.level) is not offered by this tool's contract"},
+    };
+    for (const auto& c : cases) {
+        Recorded recorded;
+        std::string out;
+        try {
+            RunCaptured({"frob", "--resolved-tool-contract", c.first}, tests::SampleInterface(),
+                        recorded.Handler(), out);
+            ADD_FAILURE() << c.first;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(0u, std::string{e.what()}.find(c.second)) << e.what();
+        }
+        EXPECT_FALSE(recorded.results.has_value());
+    }
+}
+
+TEST(CLI_Run, interface_without_tool_contract_support_ignores_those_ids)
+{
+    Interface plain{"plain"};
+    plain.AddHelpOption(DefaultHelpOption());
+    Recorded recorded;
+    std::string out;
+    EXPECT_EQ(0, RunCaptured({"plain", "x"}, plain, recorded.Handler(), out));
+    ASSERT_TRUE(recorded.results.has_value());
+    EXPECT_TRUE((*recorded.results)["emit_tc"].is_null());
+    EXPECT_THROW(RunCaptured({"plain", "--emit-tool-contract"}, plain, recorded.Handler(), out),
+                 std::runtime_error);
+    EXPECT_THROW(RunWithArguments({"plain"}, plain, ResultsHandler{}), std::bad_function_call);
+}
