@@ -31,7 +31,7 @@ Logging::Logger& SetupToolLogger(const CLI::Results& results, std::ostream& defa
         logger = new Logging::Logger{std::move(file), level};
         // The crash handlers append their last line through a descriptor of
         // their own, after the queue has been written.
-        logger->SetRawDescriptor(open(logFile.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+        logger->SetRawDescriptor(open(logFile.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC), true);
     }
     Logging::Logger& current = Logging::Logger::Current(logger);
     Logging::InstallCrashHandlers(current);

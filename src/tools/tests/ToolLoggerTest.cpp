@@ -1,5 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,6 +25,13 @@ CLI::Results PolishCommandLine(std::vector<std::string> args)
 {
     args.insert(args.begin(), "polish");
     return CLI::Parser{Tango::TangoSettings::CreateCLI()}.Parse(args);
+}
+
+void LogToFileWithoutCoreDumps(const std::string& path)
+{
+    rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    Utility::SetupToolLogger(PolishCommandLine({"--log-file", path, "--log-level", "INFO"}), std::cerr);
 }
 
 }  // namespace
@@ -60,4 +75,40 @@ TEST(ToolLogger, log_file_receives_every_line_once_the_logger_is_replaced)
     for (const char c : text)
         lines += (c == '\n');
     EXPECT_EQ(100u, lines);
+}
+
+TEST(ToolLogger, crash_line_ends_the_log_file_after_every_queued_line)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The death test's child runs this body again; it must use the parent's file.
+    const char* inherited = std::getenv("TAVRIN3_TEST_CRASH_LOG");
+    std::unique_ptr<tests::TempDir> dir;
+    std::string path;
+    if (inherited != nullptr) {
+        path = inherited;
+    } else {
+        dir = std::make_unique<tests::TempDir>();
+        path = dir->File("run.log");
+        setenv("TAVRIN3_TEST_CRASH_LOG", path.c_str(), 1);
+    }
+    for (const auto& c : {std::make_pair(SIGSEGV, "caught SIGSEGV"), std::make_pair(SIGTERM, "caught SIGTERM")}) {
+        EXPECT_EXIT(
+            {
+                LogToFileWithoutCoreDumps(path);
+                for (int i = 0; i < 300; ++i)
+                    ZV_LOG_INFO << "line " << i;
+                kill(getpid(), c.first);
+                while (true)
+                    pause();
+            },
+            testing::KilledBySignal(c.first), "");
+        const std::string text = tests::TempDir::Read(path);
+        const size_t last = text.rfind("|| -|- line 299\n");
+        ASSERT_NE(std::string::npos, last) << c.second;
+        const std::string tail = text.substr(last + 16);
+        EXPECT_NE(std::string::npos, tail.find(" -|- FATAL      -|- operator() -|- ")) << tail;
+        EXPECT_EQ(tail.size() - std::string{c.second}.size() - 1, tail.find(c.second)) << tail;
+        EXPECT_EQ(1, std::count(tail.begin(), tail.end(), '\n')) << tail;
+    }
+    unsetenv("TAVRIN3_TEST_CRASH_LOG");
 }

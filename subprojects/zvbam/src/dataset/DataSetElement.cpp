@@ -20,6 +20,33 @@ XmlName::XmlName(std::string qualifiedName, bool verbatim)
     }
 }
 
+XmlName::XmlName(XmlName&& other) noexcept
+    : qualifiedName_{std::move(other.qualifiedName_)}
+    , prefixSize_{other.prefixSize_}
+    , localNameOffset_{other.localNameOffset_}
+    , localNameSize_{other.localNameSize_}
+    , verbatim_{other.verbatim_}
+{
+    other.qualifiedName_.clear();
+    other.prefixSize_ = other.localNameOffset_ = other.localNameSize_ = 0;
+    other.verbatim_ = false;
+}
+
+XmlName& XmlName::operator=(XmlName&& other) noexcept
+{
+    if (this != &other) {
+        qualifiedName_ = std::move(other.qualifiedName_);
+        prefixSize_ = other.prefixSize_;
+        localNameOffset_ = other.localNameOffset_;
+        localNameSize_ = other.localNameSize_;
+        verbatim_ = other.verbatim_;
+        other.qualifiedName_.clear();
+        other.prefixSize_ = other.localNameOffset_ = other.localNameSize_ = 0;
+        other.verbatim_ = false;
+    }
+    return *this;
+}
+
 const std::string& EmptyString()
 {
     static const std::string empty;

@@ -21,6 +21,13 @@ class XmlName
 public:
     explicit XmlName(std::string qualifiedName, bool verbatim = false);
 
+    XmlName(const XmlName&) = default;
+    XmlName& operator=(const XmlName&) = default;
+    // A moved-from name is the empty name: its parts must not keep pointing
+    // past the end of the text it gave away.
+    XmlName(XmlName&& other) noexcept;
+    XmlName& operator=(XmlName&& other) noexcept;
+
     const std::string& QualifiedName() const { return qualifiedName_; }
     std::string Prefix() const { return qualifiedName_.substr(0, prefixSize_); }
     std::string LocalName() const { return qualifiedName_.substr(localNameOffset_, localNameSize_); }

@@ -11,8 +11,22 @@ using internal::XsdSchema;
 
 namespace {
 
-std::uint64_t ParseCount(const std::string& text, const std::string& label)
+// A count read from a document may be laid out on lines of its own
+// ("<NumRecords>\n  5\n</NumRecords>"); the white space around it is layout.
+std::string TrimXmlSpace(const std::string& text)
 {
+    static const char* const space = " \t\r\n";
+    const auto first = text.find_first_not_of(space);
+    if (first == std::string::npos) return std::string{};
+    return text.substr(first, text.find_last_not_of(space) - first + 1);
+}
+
+std::uint64_t ParseCount(const std::string& rawText, const std::string& label)
+{
+    const std::string text = TrimXmlSpace(rawText);
+    if (text.empty())
+        throw std::runtime_error{"cannot merge dataset metadata: " + label +
+                                 " is not a decimal count: '" + rawText + "'"};
     std::uint64_t value = 0;
     for (const char c : text) {
         if (c < '0' || c > '9' ||
@@ -26,11 +40,8 @@ std::uint64_t ParseCount(const std::string& text, const std::string& label)
 
 std::string Sum(const std::string& mine, const std::string& theirs, const std::string& label)
 {
-    if (theirs.empty()) return mine;
-    if (mine.empty()) {
-        ParseCount(theirs, label);
-        return theirs;
-    }
+    if (TrimXmlSpace(theirs).empty()) return mine;
+    if (TrimXmlSpace(mine).empty()) return std::to_string(ParseCount(theirs, label));
     const std::uint64_t a = ParseCount(mine, label);
     const std::uint64_t b = ParseCount(theirs, label);
     if (a > std::numeric_limits<std::uint64_t>::max() - b)

@@ -32,8 +32,9 @@ void ReadDataSetXmlElement(const pugi::xml_node& node, DataSetElement& parent,
                            std::size_t depth = 1);
 
 // The name under which an element is written: as stored when read from a
-// document or prefixed, else the registry's prefix for its schema, a colon
-// and the local name, or the bare local name when that prefix is empty.
+// document or prefixed, else the registry's prefix for its schema (its own,
+// or the one its local name stands for), a colon and the local name; the bare
+// local name when that schema is NONE or its prefix is empty.
 std::string XmlQualifiedName(const DataSetElement& element, const XmlNamespaceRegistry& registry);
 
 void WriteDataSetXml(const DataSetBase& dataset, std::ostream& out);

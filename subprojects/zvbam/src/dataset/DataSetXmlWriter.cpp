@@ -34,18 +34,34 @@ void AddAttributeIfMissing(pugi::xml_node& node, const std::string& name, const 
     node.append_attribute(name.c_str()).set_value(value.c_str());
 }
 
+// True when the element's written name comes from the registry rather than
+// from the element itself.
+bool NameFromRegistry(const DataSetElement& element)
+{
+    return !element.Label().Verbatim() && element.Label().PrefixSize() == 0;
+}
+
+// The schema whose prefix a registry-named element is written with: its own,
+// or, when it has none, the one its local name stands for.
+XsdSchema WrittenSchema(const DataSetElement& element, const XmlNamespaceRegistry& registry)
+{
+    if (element.Xsd() != XsdSchema::NONE) return element.Xsd();
+    return registry.XsdForElement(element.Label().LocalName());
+}
+
 }  // namespace
 
 std::string XmlQualifiedName(const DataSetElement& element, const XmlNamespaceRegistry& registry)
 {
     const XmlName& label = element.Label();
-    if (label.Verbatim() || label.PrefixSize() > 0) return label.QualifiedName();
+    if (!NameFromRegistry(element)) return label.QualifiedName();
 
-    XsdSchema xsd = element.Xsd();
-    if (xsd == XsdSchema::NONE) xsd = registry.XsdForElement(label.LocalName());
+    // An element of no known schema is written by its bare local name: a
+    // prefix that a document declared for an unknown namespace (registered
+    // under NONE) does not belong to it, and ":Name" is no XML name at all.
+    const XsdSchema xsd = WrittenSchema(element, registry);
+    if (xsd == XsdSchema::NONE) return label.LocalName();
     const std::string& prefix = registry.Namespace(xsd).Prefix();
-    // Without a prefix the element is written by its bare local name: ":Name"
-    // is not a well-formed XML name.
     if (prefix.empty()) return label.LocalName();
     return prefix + ":" + label.LocalName();
 }
@@ -60,8 +76,14 @@ void WriteDataSetXmlElement(const DataSetElement& element, const XmlNamespaceReg
     pugi::xml_node node = parent.append_child(name.c_str());
     if (!element.Text().empty()) node.text().set(element.Text().c_str());
 
+    // A prefix taken from the registry is recorded under the schema it was
+    // taken for, so that the root declares it even when no element of that
+    // schema's own is written (e.g. a "TotalLength" added to a metadata
+    // element read from a document that declares no prefixes).
     const std::string prefix = WrittenPrefix(name);
-    if (!prefix.empty()) prefixesInUse[element.Xsd()] = prefix;
+    if (!prefix.empty())
+        prefixesInUse[NameFromRegistry(element) ? WrittenSchema(element, registry) : element.Xsd()] =
+            prefix;
 
     AppendAttributes(element, node);
     for (const DataSetElement& child : element.Children())

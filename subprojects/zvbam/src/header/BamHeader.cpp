@@ -118,6 +118,14 @@ BamHeader::BamHeader() : d_{std::make_shared<internal::BamHeaderPrivate>()} {}
 
 BamHeader::BamHeader(std::shared_ptr<internal::BamHeaderPrivate> d) : d_{std::move(d)} {}
 
+BamHeader::BamHeader(BamHeader&& other) noexcept : d_{other.d_} {}
+
+BamHeader& BamHeader::operator=(BamHeader&& other) noexcept
+{
+    d_ = other.d_;
+    return *this;
+}
+
 BamHeader BamHeader::ParseSamText(const std::string& samText)
 {
     BamHeader header;

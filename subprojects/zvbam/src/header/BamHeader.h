@@ -47,6 +47,13 @@ public:
     static BamHeader ParseSamText(const std::string& samText);
 
     BamHeader();
+    BamHeader(const BamHeader&) = default;
+    BamHeader& operator=(const BamHeader&) = default;
+    // A move shares the data too, so that no handle is ever left without
+    // data (a moved-from header is still a usable header).
+    BamHeader(BamHeader&& other) noexcept;
+    BamHeader& operator=(BamHeader&& other) noexcept;
+    ~BamHeader() = default;
 
     BamHeader Clone() const;
     /// Folds another header into this one; see the .cpp for the rules.

@@ -55,11 +55,18 @@ public:
 
         const std::string mode = "wb" + std::to_string(compressionLevel);
         if (useTempFile && IsRenameTarget(filename)) {
-            tempFile_ = std::make_unique<TempFileProducer>(filename);
+            try {
+                tempFile_ = std::make_unique<TempFileProducer>(filename);
+            } catch (const std::runtime_error& e) {
+                throw std::runtime_error{std::string{"could not open file for writing: "} +
+                                         e.what()};
+            }
             // htslib writes through the descriptor we created, so nothing can
             // swap the file under us between creating and opening it.
-            hFILE* hfile = hdopen(tempFile_->ReleaseDescriptor(), "w");
+            const int fd = tempFile_->ReleaseDescriptor();
+            hFILE* hfile = hdopen(fd, "w");
             if (hfile == nullptr) {
+                ::close(fd);
                 throw std::runtime_error{"could not open file for writing"};
             }
             file_ = hts_hopen(hfile, tempFile_->TempFilename().c_str(), mode.c_str());
@@ -108,11 +115,14 @@ public:
 
     void Close()
     {
+        if (failed_) {
+            // whatever the file holds after a failed write must not be
+            // published
+            Abandon();
+            throw std::runtime_error{"could not write BAM file '" + targetFilename_ +
+                                     "': an earlier write failed"};
+        }
         if (file_ == nullptr) {
-            if (failed_) {
-                throw std::runtime_error{"could not write BAM file '" + targetFilename_ +
-                                         "': an earlier write failed"};
-            }
             return;
         }
         BGZF* bgzf = BgzfOf(file_);
@@ -126,7 +136,12 @@ public:
                                      "': error while flushing or closing (disk full?)"};
         }
         if (tempFile_) {
-            tempFile_->Commit();
+            try {
+                tempFile_->Commit();
+            } catch (...) {
+                failed_ = true;
+                throw;
+            }
         }
     }
 
@@ -143,6 +158,9 @@ public:
 
     void Flush()
     {
+        if (file_ == nullptr) {
+            throw std::runtime_error{"could not flush output buffer contents: writer is closed"};
+        }
         BGZF* bgzf = BgzfOf(file_);
         if (bgzf == nullptr || bgzf_flush(bgzf) != 0) {
             failed_ = true;
@@ -156,6 +174,16 @@ public:
             throw std::runtime_error{"could not write record: BAM writer is closed"};
         }
         const std::shared_ptr<bam1_t> raw = record.Impl().RawData();
+        // htslib writes any reference id, but no reader accepts a record
+        // that names a sequence the header does not have.
+        const int32_t numReferences = sam_hdr_nref(header_.get());
+        for (const int32_t id : {raw->core.tid, raw->core.mtid}) {
+            if (id < -1 || id >= numReferences) {
+                throw std::runtime_error{"could not write record: reference id " +
+                                         std::to_string(id) + " is not in the header (" +
+                                         std::to_string(numReferences) + " sequences)"};
+            }
+        }
         if (calculateBins_) {
             raw->core.bin = static_cast<uint16_t>(
                 hts_reg2bin(raw->core.pos, bam_endpos(raw.get()), 14, 5));
@@ -166,12 +194,11 @@ public:
         }
     }
 
+    // The offset of the next record: after a flush it starts a new block.
     int64_t FlushAndTell()
     {
-        BGZF* bgzf = BgzfOf(file_);
-        if (bgzf == nullptr) return -1;
-        bgzf_flush(bgzf);
-        return bgzf_tell(bgzf);
+        Flush();
+        return bgzf_tell(BgzfOf(file_));
     }
 
 private:

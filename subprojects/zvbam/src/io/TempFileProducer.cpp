@@ -4,29 +4,24 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <stdexcept>
-#include <vector>
+#include <random>
 
-#include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace Zorvik {
 namespace BAM {
 namespace {
 
-// The process umask without changing it (umask() itself would race with
-// other threads creating files).
-mode_t CurrentUmask()
+std::string RandomSuffix()
 {
-    std::ifstream status{"/proc/self/status"};
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.compare(0, 6, "Umask:") == 0) {
-            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
-        }
-    }
-    return 022;
+    thread_local std::mt19937_64 generator{std::random_device{}() ^
+                                           static_cast<uint64_t>(::getpid())};
+    char suffix[17];
+    std::snprintf(suffix, sizeof(suffix), "%016llx",
+                  static_cast<unsigned long long>(generator()));
+    return suffix;
 }
 
 }  // namespace
@@ -34,27 +29,21 @@ mode_t CurrentUmask()
 TempFileProducer::TempFileProducer(std::string targetFilename)
     : targetFilename_{std::move(targetFilename)}
 {
-    static const std::string suffix{".tmp"};
-    std::string pattern = targetFilename_ + ".XXXXXX" + suffix;
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-
-    // O_CREAT|O_EXCL: never opens an existing file or follows a link.
-    fd_ = ::mkstemps(name.data(), static_cast<int>(suffix.size()));
-    if (fd_ < 0) {
-        throw std::runtime_error{"could not create temporary file for '" + targetFilename_ +
-                                 "': " + std::strerror(errno)};
+    int error = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = targetFilename_ + "." + RandomSuffix() + ".tmp";
+        // O_EXCL: never opens an existing file; O_NOFOLLOW: never a link.
+        // 0666 leaves the permissions to the umask, as for any new file.
+        fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd_ >= 0) {
+            tempFilename_ = name;
+            return;
+        }
+        error = errno;
+        if (error != EEXIST) break;
     }
-    tempFilename_.assign(name.data());
-
-    // mkstemp creates 0600; the finished file gets the usual permissions.
-    if (::fchmod(fd_, 0666 & ~CurrentUmask()) != 0) {
-        const int error = errno;
-        ::close(fd_);
-        ::unlink(tempFilename_.c_str());
-        throw std::runtime_error{"could not set permissions of temporary file '" +
-                                 tempFilename_ + "': " + std::strerror(error)};
-    }
+    throw std::runtime_error{"could not create temporary file for '" + targetFilename_ +
+                             "': " + std::strerror(error)};
 }
 
 TempFileProducer::~TempFileProducer() { Discard(); }

@@ -190,6 +190,8 @@ std::string BamRecord::ReadGroupId() const
 BamRecord& BamRecord::ReadGroupId(const std::string& id)
 {
     CreateOrEditTag(BamRecordTag::READ_GROUP, Tag{id}, impl_);
+    // The read type decides where the aligned positions are counted from.
+    ResetCachedPositions();
     UpdateName();
     return *this;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "header/FrameCodec.h"
 #include "record/BamRecordTags.h"
@@ -137,6 +138,10 @@ BamRecord& BamRecord::ClipToQuery(int32_t start, int32_t end)
     int64_t shift = 0;
     const bool mapped = impl_.IsMapped();
     if (mapped) {
+        // The CIGAR runs along the reference: on the reverse strand the
+        // read's first sequenced bases lie at its end, so the bases cut from
+        // the start of the read come off the end of the alignment.
+        if (impl_.IsReverseStrand()) std::swap(front, back);
         cigar = impl_.CigarData();
         while (front > 0 && !cigar.empty()) {
             auto& op = cigar.front();

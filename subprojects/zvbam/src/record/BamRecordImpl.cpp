@@ -423,14 +423,21 @@ uint32_t ReferenceLength(const Cigar& cigar)
     return static_cast<uint32_t>(length);
 }
 
-}  // namespace
-
-void BamRecordImpl::SetCigarOps(const Cigar& cigar)
+std::vector<uint32_t> PackCigar(const Cigar& cigar)
 {
     std::vector<uint32_t> packed;
     packed.reserve(cigar.size());
     for (const auto& op : cigar)
         packed.push_back(PackCigarOp(op));
+    return packed;
+}
+
+}  // namespace
+
+void BamRecordImpl::SetCigarOps(const Cigar& cigar) { StorePackedCigar(PackCigar(cigar)); }
+
+void BamRecordImpl::StorePackedCigar(const std::vector<uint32_t>& packed)
+{
     if (packed.size() > MaxDataSize / 4) throw std::runtime_error{"BAM record data too large"};
 
     const auto layout = CheckedLayout();
@@ -443,16 +450,15 @@ void BamRecordImpl::SetCigarOps(const Cigar& cigar)
 
 BamRecordImpl& BamRecordImpl::CigarData(const Cigar& cigar)
 {
+    // Pack before anything changes: an operation that cannot be stored must
+    // not cost the record its "CG" tag.
+    auto packed = PackCigar(cigar);
     if (internal::HasNativeLongCigarSupport || cigar.size() <= 65535) {
         if (HasTag(BamRecordTag::LONG_CIGAR)) RemoveTag(BamRecordTag::LONG_CIGAR);
-        SetCigarOps(cigar);
+        StorePackedCigar(packed);
         return *this;
     }
 
-    std::vector<uint32_t> packed;
-    packed.reserve(cigar.size());
-    for (const auto& op : cigar)
-        packed.push_back(PackCigarOp(op));
     // Build the whole placeholder before changing anything.
     Cigar placeholder;
     placeholder.emplace_back(CigarOperationType::SOFT_CLIP,

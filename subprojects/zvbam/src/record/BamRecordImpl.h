@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <htslib/sam.h>
 
@@ -141,6 +142,7 @@ private:
     void InitializeData();
     void MaybeReallocData();
     void SetCigarOps(const Cigar& cigar);
+    void StorePackedCigar(const std::vector<uint32_t>& packed);
     void ResizePart(size_t partOffset, size_t oldSize, size_t newSize);
     Layout CheckedLayout() const;
     bool TagNameIsValid(const std::string& name) const;

@@ -80,6 +80,8 @@ int32_t BamRecord::QueryStart() const
 BamRecord& BamRecord::QueryStart(int32_t pos)
 {
     CreateOrEditTag(BamRecordTag::QUERY_START, Tag{pos}, impl_);
+    // The aligned positions are counted from the query start and end.
+    ResetCachedPositions();
     UpdateName();
     return *this;
 }
@@ -104,6 +106,8 @@ int32_t BamRecord::QueryEnd() const
 BamRecord& BamRecord::QueryEnd(int32_t pos)
 {
     CreateOrEditTag(BamRecordTag::QUERY_END, Tag{pos}, impl_);
+    // The aligned positions are counted from the query start and end.
+    ResetCachedPositions();
     UpdateName();
     return *this;
 }

@@ -142,3 +142,30 @@ TEST(DataSetBaseTest, SubDataSetsDropTheRegistryAndCloneKeepsIt)
               static_cast<const DataSetElement&>(*clone));
     EXPECT_TRUE(dataset.Namespaces() == clone->Namespaces());
 }
+
+TEST(DataSetBaseTest, MergingADatasetIntoItselfDoublesOnlyItsFiltersAndCounts)
+{
+    SubreadSet dataset;
+    dataset.ExternalResources().Add(ExternalResource{"Zorvik.SubreadFile.SubreadBamFile", "a.bam"});
+    Filter filter;
+    filter.Properties().Add(Property{"rq", "0.9", ">="});
+    dataset.Filters().Add(filter);
+    dataset.Metadata(DataSetMetadata{"2", "200"});
+
+    dataset += dataset;
+    const SubreadSet& merged = dataset;
+    EXPECT_EQ(1u, merged.ExternalResources().Size());
+    ASSERT_EQ(2u, merged.Filters().Size());
+    EXPECT_EQ(filter, merged.Filters()[0]);
+    EXPECT_EQ(filter, merged.Filters()[1]);
+    EXPECT_EQ("4", merged.Metadata().NumRecords());
+    EXPECT_EQ("400", merged.Metadata().TotalLength());
+
+    // the snapshot is taken after the other steps, without itself inside
+    ASSERT_EQ(1u, merged.SubDataSets().Size());
+    const DataSetElement& snapshot = merged.SubDataSets()[0];
+    EXPECT_EQ("SubreadSet", snapshot.Label().QualifiedName());
+    EXPECT_EQ(2u, snapshot.Child("Filters").NumChildren());
+    EXPECT_EQ("4", snapshot.Child("DataSetMetadata").TextOfChild("NumRecords"));
+    EXPECT_EQ(0u, snapshot.Child("DataSets").NumChildren());
+}

@@ -92,6 +92,13 @@ TEST_F(DataSetIOTest, OpensInputsBySuffixInAnyCase)
         ASSERT_EQ(1u, dataset.ExternalResources().Size()) << c.path;
         EXPECT_EQ(c.resourceMetaType, dataset.ExternalResources()[0].Attribute("MetaType"));
     }
+    // only a dataset XML resolves against its own folder; the suffix test
+    // behind that choice ignores case as the loader's does
+    for (const auto& c : cases) {
+        const bool isXml = c.path == dir.File("sub/set.XML");
+        EXPECT_EQ(isXml ? dir.File("sub") : CurrentDirectory(), DataSet{c.path}.BaseDirectory())
+            << c.path;
+    }
     EXPECT_EQ(dir.File("sorted.bam"), ResourceIds(DataSet{dir.File("sorted.bam")})[0]);
     EXPECT_EQ(dir.File("missing.Fa"), DataSet{dir.File("missing.Fa")}.FastaFiles()[0]);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -81,12 +82,23 @@ private:
     std::filesystem::path previous_;
 };
 
-// True when xmllint accepts the file as well-formed XML.
+// True when xmllint accepts the file as well-formed XML without a single
+// complaint. xmllint exits with 0 on namespace errors (an undeclared prefix,
+// a name such as ":Name"), so its messages are checked as well.
 inline bool XmllintAccepts(const std::string& path)
 {
-    const std::string command =
-        std::string{XMLLINT_EXECUTABLE} + " --noout '" + path + "' 2>/dev/null";
-    return std::system(command.c_str()) == 0;
+    char messages[] = "/tmp/zvbam-dataset-xmllint-XXXXXX";
+    const int fd = mkstemp(messages);
+    if (fd < 0) throw std::runtime_error{"mkstemp failed"};
+    close(fd);
+    const std::string command = std::string{XMLLINT_EXECUTABLE} + " --noout '" + path +
+                                "' 2>'" + std::string{messages} + "'";
+    const bool exitedCleanly = std::system(command.c_str()) == 0;
+    std::ifstream in{messages};
+    const bool silent = in.peek() == std::ifstream::traits_type::eof();
+    in.close();
+    std::remove(messages);
+    return exitedCleanly && silent;
 }
 
 inline bool XmllintAcceptsText(const std::string& xml)

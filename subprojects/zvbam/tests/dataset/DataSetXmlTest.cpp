@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -294,4 +295,67 @@ TEST(DataSetXmlWriterTest, QualifiedNameRules)
     std::ostringstream out;
     EXPECT_THROW(WriteDataSetXml(unnamed, out), std::runtime_error);
     EXPECT_TRUE(out.str().empty());
+}
+
+TEST(DataSetXmlWriterTest, ElementsOfNoKnownSchemaNeverBorrowAPrefix)
+{
+    // The document binds "zqbase" to a namespace no schema has, which the
+    // reader registers under NONE; elements of no schema must not take it.
+    const auto dataset = ReadText("<SubreadSet xmlns:zqbase=\"urn:unknown\"/>");
+    ASSERT_EQ("zqbase", dataset->Namespaces().Namespace(XsdSchema::NONE).Prefix());
+    dataset->AddChild(DataSetElement{"Unknown"});
+    dataset->Extensions();
+    EXPECT_EQ("Unknown", XmlQualifiedName(dataset->Child("Unknown"), dataset->Namespaces()));
+    const std::string xml = WriteText(*dataset);
+    EXPECT_NE(std::string::npos, xml.find("\t<Unknown />")) << xml;
+    EXPECT_EQ(std::string::npos, xml.find("zqbase:Unknown")) << xml;
+    EXPECT_TRUE(XmllintAcceptsText(xml)) << xml;
+}
+
+TEST(DataSetXmlWriterTest, PrefixesTakenFromTheRegistryAreAlwaysDeclared)
+{
+    // Documents that use only the default namespace declare no prefixes;
+    // children added in memory below their verbatim elements must still be
+    // written with declared prefixes.
+    const std::string datasetsUri = XmlNamespaceRegistry{}.Namespace(XsdSchema::DATASETS).Uri();
+    const std::string head = "<SubreadSet xmlns=\"" + datasetsUri + "\">";
+    struct Case
+    {
+        std::string name;
+        std::function<void(DataSetBase&)> change;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {"merged metadata gains TotalLength",
+         [](DataSetBase& ds) {
+             DataSetBase other;
+             other.Metadata(DataSetMetadata{"2", "50"});
+             ds += other;
+         },
+         "<zqds:TotalLength>50</zqds:TotalLength>"},
+        {"text of a new child",
+         [](DataSetBase& ds) { ds.Metadata().TextOfChild("TotalLength", "7"); },
+         "<zqds:TotalLength>7</zqds:TotalLength>"},
+        {"file indices of a read resource",
+         [](DataSetBase& ds) {
+             ds.ExternalResources()[0].FileIndices().Add(
+                 FileIndex{"Zorvik.Index.ZorvikIndex", "a.bam.zqi"});
+         },
+         "<zqbase:FileIndex "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto dataset = ReadText(
+            head +
+            "<ExternalResources><ExternalResource ResourceId=\"a.bam\"/></ExternalResources>"
+            "<DataSetMetadata><NumRecords>1</NumRecords></DataSetMetadata></SubreadSet>");
+        c.change(*dataset);
+        const std::string xml = WriteText(*dataset);
+        EXPECT_NE(std::string::npos, xml.find(c.expected)) << xml;
+        EXPECT_TRUE(XmllintAcceptsText(xml)) << xml;
+        // once read back, the declarations are attributes and stay fixed
+        const std::string second = WriteText(*ReadText(xml));
+        EXPECT_TRUE(XmllintAcceptsText(second)) << second;
+        EXPECT_EQ(second, WriteText(*ReadText(second)));
+    }
 }

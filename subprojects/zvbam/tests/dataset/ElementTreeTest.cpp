@@ -180,6 +180,30 @@ TEST(DataSetElementTest, CopiesAreDeepAndMovesLeaveTheSourceEmpty)
     EXPECT_EQ(0u, copy.NumChildren());  // NOLINT(bugprone-use-after-move)
 }
 
+TEST(DataSetElementTest, AMovedFromElementIsEmptyAndStillUsable)
+{
+    for (const std::string name : {"zqbase:ExternalResource", "Plain", ""}) {
+        SCOPED_TRACE(name);
+        DataSetElement source{name, XsdSchema::BASE_DATA_MODEL};
+        source.Text("t");
+        source.Attribute("a", "1");
+        DataSetElement target = std::move(source);
+        EXPECT_EQ(name, target.Label().QualifiedName());
+        // NOLINTNEXTLINE(bugprone-use-after-move)
+        EXPECT_EQ("", source.Label().QualifiedName());
+        EXPECT_EQ("", source.Label().Prefix());
+        EXPECT_EQ("", source.Label().LocalName());
+        EXPECT_EQ("", source.Text());
+        EXPECT_TRUE(source.Attributes().empty());
+
+        DataSetElement assigned{"Other"};
+        assigned = std::move(target);
+        EXPECT_EQ(name, assigned.Label().QualifiedName());
+        EXPECT_EQ("", target.Label().LocalName());  // NOLINT(bugprone-use-after-move)
+        EXPECT_EQ(-1, DataSetElement{"Parent"}.IndexOf(target.Label().LocalName()));
+    }
+}
+
 TEST(DataSetElementTest, ListRemoveDropsEveryEqualChild)
 {
     const Property a{"rq", "0.9", ">="};

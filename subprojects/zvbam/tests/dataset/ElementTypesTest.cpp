@@ -135,6 +135,9 @@ TEST(DataSetMetadataTest, MergingSumsTheCounts)
         {"", "", "", "", "", ""},
         {"0", "0", "0", "0", "0", "0"},
         {"4294967296", "9000000000000", "1", "1", "4294967297", "9000000000001"},
+        // counts laid out on lines of their own in a hand-edited document
+        {"\n  3\n", "\t5000 ", "4", "700", "7", "5700"},
+        {"", "", " 4\r\n", "\n", "4", ""},
     };
     for (const auto& c : cases) {
         DataSetMetadata metadata{c.records1, c.length1};

@@ -179,6 +179,7 @@ TEST(BamHeaderTest, CopiesShareClonesDoNot)
     BamHeader moved = std::move(copy);
     moved.AddReadGroupEntry(ReadGroupEntry{"rg"});
     EXPECT_TRUE(header.HasReadGroup("rg"));
+    EXPECT_EQ(1u, copy.Sequences().size());  // a moved-from header stays usable
 }
 
 TEST(BamHeaderTest, SettersReplaceLists)
@@ -226,6 +227,13 @@ TEST(HtslibHeaderTest, ConversionBothWays)
     sam_hdr_destroy(empty);
 }
 
+TEST(HtslibHeaderTest, LargestLengthIsAccepted)
+{
+    const auto hts = HtslibHeaderFromBamHeader(
+        BamHeader::ParseSamText("@SQ\tSN:c\tLN:2147483647\n@SQ\tSN:d\tLN:0\n"));
+    EXPECT_EQ(2147483647, sam_hdr_tid2len(hts.get(), 0));
+}
+
 TEST(HtslibHeaderTest, HeadersHtslibRefusesGiveClearErrors)
 {
     struct Case
@@ -237,6 +245,9 @@ TEST(HtslibHeaderTest, HeadersHtslibRefusesGiveClearErrors)
         {"@SQ\tSN:chr1\tLN:10\n@SQ\tSN:chr1\tLN:20\n", "duplicate @SQ name 'chr1'"},
         {"@SQ\tSN:chr1\n", "'chr1' has no length"},
         {"@SQ\tLN:10\n", "without a name"},
+        {"@SQ\tSN:c\tLN:abc\n", "length (LN) that is not a number"},
+        {"@SQ\tSN:c\tLN:-5\n", "length (LN) that is not a number"},
+        {"@SQ\tSN:c\tLN:2147483648\n", "length (LN) that is not a number"},
     };
     for (const auto& c : cases) {
         const auto header = BamHeader::ParseSamText(c.text);
@@ -246,5 +257,15 @@ TEST(HtslibHeaderTest, HeadersHtslibRefusesGiveClearErrors)
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string::npos, std::string{e.what()}.find(c.fragment)) << e.what();
         }
+    }
+
+    // tag keys that are not two characters can only come from code
+    BamHeader header;
+    header.AddProgramEntry(ProgramEntry{"p"}.CustomTags({{"ABC", "1"}}));
+    try {
+        HtslibHeaderFromBamHeader(header);
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string::npos, std::string{e.what()}.find("malformed tag key 'ABC' in @PG"));
     }
 }

@@ -36,7 +36,7 @@ std::string ErrorOf(const std::string& filename)
 BamHeader TestHeader()
 {
     return BamHeader::ParseSamText(
-        "@HD\tVN:1.6\tSO:unknown\tzq:3.0.5\n@SQ\tSN:chr1\tLN:1000\n@SQ\tSN:chr2\tLN:1000x\n"
+        "@HD\tVN:1.6\tSO:unknown\tzq:3.0.5\n@SQ\tSN:chr1\tLN:1000\n@SQ\tSN:chr2\tLN:2000\n"
         "@RG\tID:rg\tDS:READTYPE=CCS\tPU:movie\n");
 }
 
@@ -132,11 +132,23 @@ TEST(BamFileTest, Accessors)
     EXPECT_FALSE(file.HasReference("chr3"));
     EXPECT_EQ("chr2", file.ReferenceName(1));
     EXPECT_EQ(1000u, file.ReferenceLength(0));
-    EXPECT_EQ(1000u, file.ReferenceLength("chr2"));  // "1000x" reads as 1000
+    EXPECT_EQ(2000u, file.ReferenceLength("chr2"));
     EXPECT_THROW(file.ReferenceName(2), std::out_of_range);
     EXPECT_THROW(file.ReferenceLength(-1), std::out_of_range);
     EXPECT_THROW(file.ReferenceIndex("chr3"), std::runtime_error);
     EXPECT_TRUE(file.HasEofBlock());
+}
+
+TEST(BamFileTest, LengthTextWithTrailingLetters)
+{
+    // samtools writes such a header; we read it, though we would not write it
+    TempDir dir;
+    const std::string sam = dir.Write("in.sam", "@HD\tVN:1.6\n@SQ\tSN:c\tLN:1000x\n");
+    const std::string bam = dir.File("in.bam");
+    ASSERT_EQ(0, RunCommand(Samtools() + " view --no-PG -b -o " + Quote(bam) + " " + Quote(sam) +
+                            " 2>&1")
+                     .status);
+    EXPECT_EQ(1000u, BamFile{bam}.ReferenceLength("c"));
 }
 
 TEST(BamFileTest, CopiesReopenTheFile)

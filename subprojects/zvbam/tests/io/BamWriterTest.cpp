@@ -10,6 +10,7 @@
 #include <htslib/sam.h>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -119,6 +120,13 @@ TEST(BamWriterTest, TemporaryFileUntilClose)
     EXPECT_EQ((std::vector<std::string>{"out.bam"}), FilesIn(dir.Path()));
     EXPECT_EQ(0, RunCommand(Samtools() + " quickcheck " + Quote(target)).status);
     EXPECT_TRUE(BamFile{target}.HasEofBlock());
+
+    // the finished file has the permissions of any new file
+    const mode_t mask = umask(022);
+    umask(mask);
+    struct stat info;
+    ASSERT_EQ(0, stat(target.c_str(), &info));
+    EXPECT_EQ(0666 & ~mask, info.st_mode & 0777);
 }
 
 TEST(BamWriterTest, DestructorPublishesWhenNobodyClosed)
@@ -186,6 +194,48 @@ TEST(BamWriterTest, FullDiskReachesTheCallerAndLeavesNoFile)
     }
 }
 
+TEST(BamWriterTest, CloseAfterAFailedWriteThrows)
+{
+    TempDir dir;
+    const std::string target = dir.File("out.bam");
+    std::mt19937 random{7};
+    {
+        FileSizeLimit limit{32 * 1024};
+        BamWriter writer{target, TestHeader(), 0, 1};
+        bool writeFailed = false;
+        for (int i = 0; i < 2000 && !writeFailed; ++i) {
+            try {
+                writer.Write(UnmappedRecord("r", RandomBases(random, 200)));
+            } catch (const std::runtime_error&) {
+                writeFailed = true;
+            }
+        }
+        ASSERT_TRUE(writeFailed);
+        EXPECT_THROW(writer.Close(), std::runtime_error);
+        EXPECT_THROW(writer.Close(), std::runtime_error);  // still not a success
+    }
+    EXPECT_TRUE(FilesIn(dir.Path()).empty());
+}
+
+TEST(BamWriterTest, FailedRenameThrowsAndCleansUp)
+{
+    TempDir dir;
+    const std::string target = dir.File("taken");
+    BamWriter writer{target, TestHeader(), -1, 1};
+    writer.Write(UnmappedRecord("r1", "ACGT"));
+    // the name is taken by a folder while the writer works: no rename then
+    std::filesystem::create_directory(target);
+    std::filesystem::create_directory(target + "/inside");
+    EXPECT_THROW(writer.Close(), std::runtime_error);
+    EXPECT_THROW(writer.Close(), std::runtime_error);
+    EXPECT_EQ((std::vector<std::string>{"taken"}), FilesIn(dir.Path()));
+    EXPECT_TRUE(std::filesystem::is_directory(target + "/inside"));
+
+    // a folder that is there from the start is refused at once
+    EXPECT_THROW((BamWriter{target, TestHeader()}), std::runtime_error);
+    EXPECT_EQ((std::vector<std::string>{"taken"}), FilesIn(dir.Path()));
+}
+
 TEST(BamWriterTest, FullDeviceFailsOnClose)
 {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
@@ -214,6 +264,27 @@ TEST(BamWriterTest, OpenFailures)
         EXPECT_THROW((BamWriter{dir.File("out.bam"), header}), std::runtime_error);
     }
     EXPECT_TRUE(FilesIn(dir.Path()).empty());
+}
+
+TEST(BamWriterTest, RecordsNamingMissingReferencesAreRefused)
+{
+    TempDir dir;
+    const std::string target = dir.File("out.bam");
+    BamWriter writer{target, TestHeader(), -1, 1};
+    BamRecord good = MappedRecord(10, "4=");
+    writer.Write(good);
+    for (const int32_t id : {1, 5, -2}) {
+        BamRecord bad = MappedRecord(10, "4=");
+        bad.Impl().ReferenceId(id);
+        EXPECT_THROW(writer.Write(bad), std::runtime_error) << id;
+        BamRecord badMate = UnmappedRecord("mate", "AC");
+        badMate.Impl().MateReferenceId(id);
+        EXPECT_THROW(writer.Write(badMate), std::runtime_error) << id;
+    }
+    // a refused record is not a failed file: the good one is published
+    writer.Close();
+    EXPECT_EQ(0, RunCommand(Samtools() + " quickcheck " + Quote(target)).status);
+    EXPECT_EQ("1\n", RunCommand(Samtools() + " view -c " + Quote(target)).output);
 }
 
 TEST(BamWriterTest, BinTable)

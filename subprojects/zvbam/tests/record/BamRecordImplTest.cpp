@@ -294,6 +294,20 @@ TEST(BamRecordImpl, CigarThatCannotBePackedIsRefused)
     EXPECT_EQ("4=", impl.CigarData().ToStdString());
 }
 
+// A CIGAR that cannot be stored leaves the long-CIGAR tag where it was.
+TEST(BamRecordImpl, RefusedCigarKeepsTheLongCigarTag)
+{
+    BamRecordImpl impl;
+    impl.SetSequenceAndQualities("ACGT");
+    impl.AddTag("CG", Tag{std::vector<uint32_t>{4u << 4 | 7u}});
+    Cigar unknown;
+    unknown.emplace_back(CigarOperationType::SEQUENCE_MATCH, 2);
+    unknown.emplace_back(CigarOperationType::UNKNOWN_OP, 2);
+    EXPECT_THROW(impl.CigarData(unknown), std::runtime_error);
+    EXPECT_TRUE(impl.HasTag("CG"));
+    EXPECT_TRUE(impl.CigarData().empty());
+}
+
 TEST(BamRecordImpl, CopiesAreIndependent)
 {
     BamRecordImpl source;

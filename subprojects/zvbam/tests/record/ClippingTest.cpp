@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -126,6 +127,8 @@ TEST(Clipping, MappedRecordToQueryAndReference)
     };
     const std::vector<Case> cases = {
         {"forward query", 0, ClipType::CLIP_TO_QUERY, 20, 70, "50=", 1010, 20, 70, 20},
+        // the read's first 20 bases lie at the end of a reverse alignment
+        {"reverse query", 16, ClipType::CLIP_TO_QUERY, 20, 70, "50=", 1020, 20, 70, 20},
         {"forward reference", 0, ClipType::CLIP_TO_REFERENCE, 1020, 1050, "30=", 1020, 30, 60,
          30},
         {"reverse reference", 16, ClipType::CLIP_TO_REFERENCE, 1020, 1050, "30=", 1020, 40, 70,
@@ -218,4 +221,101 @@ TEST(Clipping, WindowsOutsideTheDataAreRefused)
     auto orphan = LoadOne("m1/5/0_4\t4\t*\t0\t0\t*\t*\t0\t0\tACGT\t*\tRG:Z:none\tqs:i:0"
                           "\tqe:i:4\n");
     EXPECT_THROW(orphan.ClipToQuery(1, 2), std::runtime_error);
+}
+
+namespace {
+
+struct PlacedBase
+{
+    int32_t nativePosition;  // query position of the base in sequencing order
+    char base;               // as stored (genomic order)
+
+    bool operator==(const PlacedBase& other) const
+    {
+        return nativePosition == other.nativePosition && base == other.base;
+    }
+};
+
+// Every base the alignment places on a reference position (=, X and M),
+// with its query position in sequencing order.
+std::map<int32_t, PlacedBase> PlacedBases(const BamRecord& record)
+{
+    std::map<int32_t, PlacedBase> placed;
+    const auto seq = record.Sequence(Orientation::GENOMIC);
+    const bool reverse = record.AlignedStrand() == Strand::REVERSE;
+    int32_t ref = record.ReferenceStart();
+    int32_t q = 0;
+    for (const auto& op : record.CigarData()) {
+        const bool query = CigarOperation::ConsumesQuery(op.Type());
+        const bool reference = CigarOperation::ConsumesReference(op.Type());
+        for (uint32_t i = 0; i < op.Length(); ++i) {
+            if (query && reference) {
+                const int32_t native =
+                    reverse ? record.QueryEnd() - 1 - q : record.QueryStart() + q;
+                placed[ref] = PlacedBase{native, seq.at(static_cast<size_t>(q))};
+            }
+            if (query) ++q;
+            if (reference) ++ref;
+        }
+    }
+    EXPECT_EQ(seq.size(), static_cast<size_t>(q)) << "CIGAR and sequence differ in length";
+    return placed;
+}
+
+}  // namespace
+
+// A clipped alignment keeps every remaining base on the reference position
+// and at the query position it had, on both strands and for both windows.
+TEST(Clipping, ClippedAlignmentKeepsEveryBaseInPlace)
+{
+    // query length 100, reference span 1000..1093
+    const std::string cigar = "5S20=2I10=3D30=1X30=2S";
+    struct Case
+    {
+        ClipType type;
+        int32_t start;
+        int32_t end;
+    };
+    const std::vector<Case> cases = {
+        {ClipType::CLIP_TO_QUERY, 20, 70},      {ClipType::CLIP_TO_QUERY, 3, 97},
+        {ClipType::CLIP_TO_QUERY, 26, 27},      {ClipType::CLIP_TO_QUERY, 50, 100},
+        {ClipType::CLIP_TO_QUERY, 0, 40},       {ClipType::CLIP_TO_QUERY, 37, 60},
+        {ClipType::CLIP_TO_REFERENCE, 1010, 1050}, {ClipType::CLIP_TO_REFERENCE, 1031, 1040},
+        {ClipType::CLIP_TO_REFERENCE, 1060, 1200}, {ClipType::CLIP_TO_REFERENCE, 900, 1025},
+        {ClipType::CLIP_TO_REFERENCE, 1063, 1064},
+    };
+    for (const int flag : {0, 16}) {
+        const auto original = LoadOne(MappedLine(flag, cigar));
+        const auto originalPlaced = PlacedBases(original);
+        const auto nativeSeq = original.Sequence(Orientation::NATIVE);
+        ASSERT_EQ(94u, originalPlaced.size() + 3);  // all but the 3 deleted positions
+        for (const auto& c : cases) {
+            SCOPED_TRACE("flag " + std::to_string(flag) + " type " +
+                         std::to_string(static_cast<int>(c.type)) + " window [" +
+                         std::to_string(c.start) + ", " + std::to_string(c.end) + ")");
+            auto record = original;
+            record.Clip(c.type, c.start, c.end);
+            const auto placed = PlacedBases(record);
+
+            // the placed bases are exactly the original ones inside the window
+            std::map<int32_t, PlacedBase> expected;
+            for (const auto& [ref, p] : originalPlaced) {
+                const int32_t coordinate =
+                    (c.type == ClipType::CLIP_TO_QUERY) ? p.nativePosition : ref;
+                if (coordinate >= c.start && coordinate < c.end) expected[ref] = p;
+            }
+            EXPECT_EQ(expected, placed);
+
+            const int32_t qs = record.QueryStart();
+            const int32_t qe = record.QueryEnd();
+            if (c.type == ClipType::CLIP_TO_QUERY) {
+                EXPECT_EQ(c.start, qs);
+                EXPECT_EQ(c.end, qe);
+            }
+            EXPECT_EQ(nativeSeq.substr(static_cast<size_t>(qs), static_cast<size_t>(qe - qs)),
+                      record.Sequence(Orientation::NATIVE));
+            // htslib and samtools take the clipped record
+            EXPECT_FALSE(View(record).empty());
+        }
+    }
 }

@@ -243,3 +243,25 @@ TEST(RecordFixture, UpdateName)
     c.UpdateName();
     EXPECT_EQ("movie1/?/ccs", c.FullName());
 }
+
+// The cached aligned positions follow the setters they are computed from.
+TEST(RecordFixture, AlignedPositionsFollowTheQuerySetters)
+{
+    const std::string seq(100, 'A');
+    auto records =
+        Load("m1/1/10_110\t0\tchr1\t1\t60\t5S90=5S\t*\t0\t0\t" + seq + "\t*\tRG:Z:rg1\n");
+    auto record = records.at("m1/1/10_110");
+    EXPECT_EQ(15, record.AlignedStart());
+    EXPECT_EQ(105, record.AlignedEnd());
+
+    record.QueryStart(20);
+    EXPECT_EQ(25, record.AlignedStart());
+    record.QueryEnd(120);
+    EXPECT_EQ(115, record.AlignedEnd());
+    EXPECT_EQ("movie1/?/20_120", record.FullName());
+
+    // a CCS read is counted from its own first base
+    record.ReadGroupId("rgccs");
+    EXPECT_EQ(5, record.AlignedStart());
+    EXPECT_EQ(95, record.AlignedEnd());
+}

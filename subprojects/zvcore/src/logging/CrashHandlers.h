@@ -17,7 +17,7 @@ namespace internal {
 /// Called by a logger that is going away, so that no handler uses it later.
 void ForgetCrashLogger(const Logger* logger) noexcept;
 
-/// Formats the crash line header and text for `level` into `buffer` without
+/// Formats a FATAL crash line (header and text) into `buffer` without
 /// allocating (usable inside a signal handler). Returns the length written,
 /// newline included.
 size_t FormatRawLine(char* buffer, size_t size, const char* text) noexcept;

@@ -1,5 +1,7 @@
 #include "logging/Logger.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
@@ -50,6 +52,14 @@ Logger::~Logger()
 {
     internal::ForgetCrashLogger(this);
     Stop();
+    if (ownsRawFd_ && rawFd_ >= 0) close(rawFd_);
+}
+
+void Logger::SetRawDescriptor(int fd, bool owned) noexcept
+{
+    if (ownsRawFd_ && rawFd_ >= 0 && rawFd_ != fd) close(rawFd_);
+    rawFd_ = fd;
+    ownsRawFd_ = owned;
 }
 
 void Logger::Stop()

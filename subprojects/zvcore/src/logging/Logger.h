@@ -65,7 +65,9 @@ public:
     /// standard streams), else -1. The crash handlers write their last line
     /// there without going through the queue.
     int RawDescriptor() const noexcept { return rawFd_; }
-    void SetRawDescriptor(int fd) noexcept { rawFd_ = fd; }
+
+    /// Sets that descriptor; an owned one is closed with the logger.
+    void SetRawDescriptor(int fd, bool owned = false) noexcept;
 
     /// Counters for a bounded drain from a signal handler: entries queued and
     /// entries written so far.
@@ -96,6 +98,7 @@ private:
     std::atomic<uint64_t> enqueued_{0};
     std::atomic<uint64_t> written_{0};
     int rawFd_ = -1;
+    bool ownsRawFd_ = false;
 };
 
 }  // namespace Logging

@@ -4,8 +4,7 @@
 #include <stdexcept>
 
 #include "Random.h"
-#include "dataset/DataSetBase.h"
-#include "dataset/DataSetIO.h"
+#include "dataset/DataSet.h"
 #include "dataset/DataSetMetadata.h"
 #include "dataset/ExternalResource.h"
 
@@ -16,7 +15,7 @@ namespace {
 const char* const kIndexMetaType = "Zorvik.Index.ZorvikIndex";
 // The moment the simulated movie claims to have been recorded.
 const char* const kFixedStamp = "201215_120000000";
-const char* const kFixedCreatedAt = "2020-12-15T12:00:00";
+const char* const kFixedCreatedAt = "2020-12-15T12:00:00Z";
 
 std::string UuidFrom(Random& rng)
 {
@@ -62,17 +61,17 @@ void MakeReproducible(BAM::internal::DataSetElement& element, Random& rng)
 
 void WriteDataSetXml(const DataSetDescription& description, const std::string& xmlPath, uint64_t seed)
 {
-    const std::shared_ptr<BAM::DataSetBase> dataset = BAM::DataSetBase::Create(description.TypeName);
+    BAM::DataSet dataset{BAM::DataSet::TypeFromName(description.TypeName)};
     BAM::ExternalResource resource{description.ResourceMetaType, description.BamName};
     resource.FileIndices().Add(BAM::FileIndex{kIndexMetaType, description.BamName + ".zqi"});
-    dataset->ExternalResources().Add(resource);
-    dataset->Attribute("Name", description.Name);
-    dataset->Metadata(BAM::DataSetMetadata{std::to_string(description.NumRecords),
-                                           std::to_string(description.TotalLength)});
+    dataset.ExternalResources().Add(resource);
+    dataset.Attribute("Name", description.Name);
+    dataset.Metadata(BAM::DataSetMetadata{std::to_string(description.NumRecords),
+                                          std::to_string(description.TotalLength)});
 
     Random rng = Random::ForStream(seed, Fnv1a(description.TypeName));
-    MakeReproducible(*dataset, rng);
-    BAM::internal::WriteDataSetFile(*dataset, xmlPath);
+    MakeReproducible(dataset.Base(), rng);
+    dataset.Save(xmlPath);
 }
 
 }  // namespace SimData

@@ -4,11 +4,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
 #include "dataset/DataSet.h"
 #include "index/Compare.h"
+#include "io/FastaReader.h"
 #include "index/ZqiFilter.h"
 #include "index/ZqiFilterQuery.h"
 #include "index/ZqiFilterTypes.h"
@@ -114,4 +116,35 @@ TEST_F(SimDataReadBack, ConsensusReadSetListsTheConsensusReads)
         ++count;
     }
     EXPECT_EQ(count, 12);
+}
+
+// The truth and the primers read back through the FASTA layer that refine
+// uses for its primer file; every molecule names a transcript of the truth.
+TEST_F(SimDataReadBack, FastaFilesReadBackAndMoleculesNameTruthTranscripts)
+{
+    const auto primers = FastaReader::ReadAll((*folder_ / "primers.fasta").string());
+    ASSERT_EQ(primers.size(), 2u);
+    EXPECT_EQ(primers[0].Name(), "primer_5p");
+    EXPECT_EQ(primers[1].Name(), "sample001_3p");
+
+    const auto transcripts = FastaReader::ReadAll((*folder_ / "transcripts.fasta").string());
+    ASSERT_EQ(transcripts.size(), 6u);
+    std::set<std::string> ids;
+    for (const auto& t : transcripts) {
+        const std::string id = t.Name().substr(0, t.Name().find(' '));
+        ids.insert(id);
+        EXPECT_NE(t.Name().find(" length=" + std::to_string(t.Bases().size())), std::string::npos) << t.Name();
+    }
+    std::ifstream table{*folder_ / "molecules.tsv"};
+    std::string line;
+    std::getline(table, line);
+    int rows = 0;
+    while (std::getline(table, line)) {
+        std::istringstream fields{line};
+        std::string molecule, ccs, transcript;
+        fields >> molecule >> ccs >> transcript;
+        EXPECT_EQ(ids.count(transcript), 1u) << line;
+        ++rows;
+    }
+    EXPECT_EQ(rows, 12);
 }
