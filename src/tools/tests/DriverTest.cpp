@@ -5,6 +5,7 @@
 
 #include "HelpTexts.h"
 #include "RunTavrin3.h"
+#include "ToolRegistry.h"
 
 using Zorvik::tests::ProcessResult;
 using Zorvik::tests::RunTavrin3;
@@ -102,5 +103,21 @@ TEST(Driver, runners_say_plainly_that_the_tools_are_not_built_yet)
         EXPECT_EQ("", result.out);
         EXPECT_EQ("ERROR: tavrin3 " + args[0] + " is not available in this build\n", result.err);
         EXPECT_EQ(1, result.status);
+    }
+}
+
+TEST(Driver, registry_names_match_the_interfaces_its_builders_return)
+{
+    const Zorvik::ToolRegistry registry = Zorvik::BuildToolRegistry();
+    EXPECT_EQ((std::vector<std::string>{"refine", "cluster", "polish", "summarize"}), registry.ListingOrder);
+    ASSERT_EQ(4u, registry.Tools.size());
+    for (const auto& key : registry.ListingOrder) {
+        const Zorvik::ToolEntry& entry = registry.Tools.at(key);
+        EXPECT_EQ("tavrin_" + key, entry.ApplicationName);
+        EXPECT_EQ(entry.ApplicationName, entry.Interface.ApplicationName());
+        EXPECT_EQ("3.1.0 (commit v3.1.0)", entry.Interface.ApplicationVersion());
+        EXPECT_EQ("tavrin3.tasks." + key, entry.Interface.ToolContractConfig().Task.TaskId);
+        EXPECT_EQ("tavrin3 " + key + " --resolved-tool-contract", entry.Interface.ToolContractConfig().Driver.Exe);
+        EXPECT_TRUE(static_cast<bool>(entry.Runner));
     }
 }

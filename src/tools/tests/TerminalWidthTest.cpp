@@ -78,7 +78,9 @@ TEST(TerminalWidth, help_wraps_to_the_terminal_it_is_printed_on)
     bool inOptions = false;
     while (std::getline(lines, line)) {
         if (line == "Options:") inOptions = true;
-        if (inOptions) EXPECT_LE(line.size(), 39u) << line;
+        if (inOptions) {
+            EXPECT_LE(line.size(), 39u) << line;
+        }
     }
     // The usage line and the description are never wrapped.
     EXPECT_EQ(0u, text.find("Usage: tavrin3 summarize [options] <polished.bam|xml> <summary.csv>\n")) << text;

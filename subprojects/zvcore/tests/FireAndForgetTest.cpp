@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -115,4 +116,49 @@ TEST(Parallel_FireAndForget, idle_pool_closes_at_once_and_refuses_late_tasks)
     pool.Close();
     EXPECT_THROW(pool.Submit([] {}), std::runtime_error);
     EXPECT_THROW((FireAndForget{0, 2}), std::invalid_argument);
+}
+
+TEST(Parallel_FireAndForget, full_queue_holds_the_submitter_until_a_worker_takes_a_task)
+{
+    FireAndForget pool{1, 2};
+    Latch running{1};
+    Latch gate{1};
+    Latch submitting{1};
+    std::atomic<bool> opened{false};
+    pool.Submit([&] {
+        running.CountDown();
+        gate.Wait();
+    });
+    running.Wait();
+    pool.Submit([] {});
+    pool.Submit([] {});  // the queue is full now
+    std::thread opener{[&] {
+        submitting.Wait();
+        opened = true;
+        gate.CountDown();
+    }};
+    submitting.CountDown();
+    pool.Submit([] {});  // returns only once the worker is free to take a task
+    EXPECT_TRUE(opened.load());
+    opener.join();
+    pool.Finalize();
+}
+
+TEST(Parallel_FireAndForget, dropped_tasks_may_use_the_pool_when_they_are_destroyed)
+{
+    FireAndForget pool{1, 4};
+    Latch gate{1};
+    std::atomic<bool> sawFailure{false};
+    pool.Submit([&] {
+        gate.Wait();
+        throw std::runtime_error{"first"};
+    });
+    {
+        // The deleter runs when the last copy, held by the dropped task, goes.
+        std::shared_ptr<void> probe{nullptr, [&](void*) { sawFailure = pool.Failed(); }};
+        pool.Submit([probe] {});
+    }
+    gate.CountDown();
+    EXPECT_THROW(pool.Finalize(), std::runtime_error);
+    EXPECT_TRUE(sawFailure.load());
 }

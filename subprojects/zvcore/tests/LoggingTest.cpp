@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <streambuf>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -188,4 +190,45 @@ TEST(Logging_Logger, current_logger_starts_on_stderr_and_is_replaced_after_drain
     ZV_LOG_DEBUG << "debug now";
     Logger::Current().Stop();
     EXPECT_NE(std::string::npos, owned->str().find("debug now"));
+}
+
+TEST(Logging_Logger, writer_survives_a_stream_that_throws)
+{
+    struct FailingBuffer : std::streambuf
+    {
+        int overflow(int) override { throw std::runtime_error{"disk gone"}; }
+    } buffer;
+    std::ostream out{&buffer};
+    out.exceptions(std::ios::badbit);
+    Logger logger{out, LogLevel::INFO};
+    ZV_LOG_TO(logger, INFO) << "lost";
+    ZV_LOG_TO(logger, ERROR) << "lost too";
+    logger.Stop();  // returns: the writer took every entry and the end marker
+    EXPECT_EQ(2u, logger.WrittenCount());
+    EXPECT_FALSE(logger.IsRunning());
+}
+
+namespace {
+
+// Built before the current logger exists, so destroyed after the exit handler
+// that drains and stops it.
+struct LogsWhenDestroyed
+{
+    ~LogsWhenDestroyed() { ZV_LOG_ERROR << "from a static destructor"; }
+};
+
+}  // namespace
+
+TEST(Logging_Logger, current_logger_is_drained_at_exit_and_later_lines_are_dropped)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static LogsWhenDestroyed late;
+            Logger::Current(new Logger{std::cerr, LogLevel::INFO});
+            for (int i = 0; i < 200; ++i)
+                ZV_LOG_INFO << "queued " << i;
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "-\\|- queued 199\n$");
 }

@@ -56,8 +56,11 @@ public:
     ~BamHeader() = default;
 
     BamHeader Clone() const;
-    /// Folds another header into this one; see the .cpp for the rules.
-    /// Throws std::runtime_error and changes nothing when they do not fit.
+    /// Folds another header into this one: read groups and programs this
+    /// header lacks are added, comments appended. Refused (std::runtime_error,
+    /// both headers unchanged) for different sort orders, a zq version older
+    /// than the minimum on either side, or - when this header is sorted by
+    /// coordinate - a different @SQ list.
     BamHeader& Merge(const BamHeader& other);
     BamHeader& operator+=(const BamHeader& other);
 

@@ -8,11 +8,6 @@
 namespace Zorvik {
 namespace BAM {
 
-const std::map<std::string, FrameCodec> FrameCodecByName{
-    {"Frames", FrameCodec::Frames},
-    {"CodecV1", FrameCodec::CodecV1},
-};
-
 const std::map<std::string, BaseFeature> BaseFeatureByName{
     {"DeletionQV", BaseFeature::DeletionQV},
     {"DeletionTag", BaseFeature::DeletionTag},
@@ -117,15 +112,6 @@ Enum ValueOf(const std::map<std::string, Enum>& table, const std::string& name,
 uint64_t ToUnsigned(const std::string& text) { return std::stoull(text, nullptr, 10); }
 
 }  // namespace
-
-std::string FrameCodecName(const FrameCodec codec)
-{
-    const auto* name = NameOf(FrameCodecByName, codec);
-    if (name == nullptr) {
-        throw std::runtime_error{"unrecognized frame codec"};
-    }
-    return *name;
-}
 
 ReadGroupEntry::ReadGroupEntry() = default;
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace Zorvik {
@@ -41,7 +42,10 @@ public:
         T filter_;
     };
 
-    template <typename T>
+    // Not for wrappers themselves: a non-const wrapper lvalue must reach the
+    // copy constructor, not be wrapped a second time.
+    template <typename T,
+              typename = std::enable_if_t<!std::is_same<std::decay_t<T>, FilterWrapper>::value>>
     explicit FilterWrapper(T filter)
         : self_{std::make_unique<WrapperImpl<T>>(std::move(filter))}
     {}

@@ -4,9 +4,50 @@
 #include <stdexcept>
 #include <vector>
 
+#include "index/ZqiReadGroupFilters.h"
+
 namespace Zorvik {
 namespace BAM {
 namespace internal {
+namespace {
+
+// The hole number and read-group number that the builder would have stored
+// for this raw record, compared with the index row that sent the reader
+// here. A record at a listed offset that is not the indexed one means the
+// BAM file was rewritten after it was indexed; handing it out would give the
+// caller another molecule's data without a word.
+bool RecordMatchesRow(const bam1_t* b, const ZqiBasicData& basic, const uint64_t row)
+{
+    int32_t holeNumber = 0;
+    if (const uint8_t* zm = bam_aux_get(b, "zm")) {
+        switch (*zm) {
+            case 'c': case 'C': case 's': case 'S': case 'i': case 'I':
+                holeNumber = static_cast<int32_t>(bam_aux2i(zm));
+                break;
+            default:
+                return true;  // not an integer tag: nothing to compare
+        }
+    }
+    if (holeNumber != basic.holeNumber.at(row)) return false;
+
+    // Only a read-group id that reads as a number is compared; anything else
+    // is left alone rather than refused on a guess.
+    if (const uint8_t* rg = bam_aux_get(b, "RG")) {
+        if (*rg != 'Z') return true;
+        const char* id = bam_aux2Z(rg);
+        if (id == nullptr || *id == '\0') return true;
+        try {
+            if (ReadGroupIdToNumber(id) != basic.rgId.at(row)) return false;
+        } catch (const std::invalid_argument&) {
+            return true;
+        } catch (const std::out_of_range&) {
+            return true;
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 class ZqiIndexedBamReaderPrivate
 {
@@ -104,6 +145,12 @@ int ZqiIndexedBamReader::ReadRawData(BGZF* bgzf, bam1_t* b)
         throw std::runtime_error{"BAM file ends before the records its ZQI index lists: " +
                                  Filename() + " (stale or damaged index " +
                                  File().ZqiFilename() + ")"};
+    }
+    if (status >= 0 &&
+        !internal::RecordMatchesRow(b, d_->index.BasicData(),
+                                    block.firstRow + d_->recordsReadInBlock)) {
+        throw std::runtime_error{"BAM record does not match its ZQI index row: " + Filename() +
+                                 " (stale or damaged index " + File().ZqiFilename() + ")"};
     }
     if (++d_->recordsReadInBlock == block.rowCount) {
         blocks.pop_front();

@@ -110,3 +110,33 @@ TEST(ZqiFilterQueryTest, every_file_without_an_index_is_named)
             std::string{e.what()});
     }
 }
+
+TEST(ZqiFilterQueryTest, names_without_a_query_range_select_consensus_and_transcript_reads)
+{
+    // The index stores (0, sequence length) as the query range of these reads,
+    // their names carry none: the name must still find its read.
+    TempDir dir;
+    const std::string ccs = Indexed(IndexTests::FixtureBam(dir, "ccs"));
+    const std::string transcripts = Indexed(IndexTests::FixtureBam(dir, "transcripts"));
+    const DataSet dataset{std::vector<std::string>{ccs, transcripts}};
+    struct Case
+    {
+        ZqiQueryNameFilter filter;
+        std::vector<std::string> names;
+    };
+    using V = std::vector<std::string>;
+    const std::vector<Case> cases = {
+        {{"m54006_160504_020705/21/ccs", Compare::EQUAL}, {"m54006_160504_020705/21/ccs"}},
+        {{"m64012_191221_044659/20/ccs", Compare::EQUAL}, {"m64012_191221_044659/20/ccs"}},
+        {{"transcript/8", Compare::EQUAL}, {"transcript/8"}},
+        {{V{"transcript/7", "m54006_160504_020705/20/ccs"}, Compare::EQUAL},
+         {"m54006_160504_020705/20/ccs", "transcript/7"}},
+        {{V{"transcript/7", "m54006_160504_020705/20/ccs"}, Compare::NOT_EQUAL},
+         {"m54006_160504_020705/21/ccs", "m64012_191221_044659/20/ccs", "transcript/8"}},
+        {{"m54006_160504_020705/99/ccs", Compare::EQUAL}, {}},
+    };
+    for (const auto& c : cases) {
+        ZqiFilterQuery query{ZqiFilter{c.filter}, dataset};
+        EXPECT_EQ(c.names, ReadAll(query));
+    }
+}

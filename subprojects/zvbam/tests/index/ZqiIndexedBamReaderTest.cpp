@@ -128,3 +128,41 @@ TEST(ZqiIndexedBamReaderTest, missing_truncated_and_stale_indexes_fail_clearly)
             << e.what();
     }
 }
+
+TEST(ZqiIndexedBamReaderTest, a_record_that_is_not_the_indexed_one_is_refused)
+{
+    // The BAM file is rewritten after indexing with records of the same sizes,
+    // so every listed offset lands on a record start, but not on the record
+    // the index describes: another molecule, or another read group.
+    struct Case
+    {
+        const char* fixture;
+        std::string from;
+        std::string to;
+        ZqiFilter filter;
+    };
+    const std::vector<Case> cases = {
+        {"subreads", "zm:i:10\t", "zm:i:19\t", ZqiZmwFilter{10, Compare::EQUAL}},
+        {"ccs", "RG:Z:222293b4", "RG:Z:d46fc2c4", ZqiZmwFilter{20, Compare::EQUAL}},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string bam = IndexedFixture(dir, c.fixture);
+        std::string text = IndexTests::FixtureText(c.fixture);
+        for (size_t at = text.find(c.from); at != std::string::npos; at = text.find(c.from, at)) {
+            text.replace(at, c.from.size(), c.to);
+        }
+        const std::string fresh = IndexTests::MakeBam(dir, "fresh.bam", text);
+        ASSERT_EQ(IndexTests::RecordOffsets(bam), IndexTests::RecordOffsets(fresh)) << c.fixture;
+        std::filesystem::rename(fresh, bam);
+
+        ZqiIndexedBamReader reader{c.filter, BamFile{bam}};
+        try {
+            ReadAll(reader);
+            FAIL() << c.fixture << ": records of a stale index were handed out";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string::npos, std::string{e.what()}.find("does not match its ZQI index"))
+                << e.what();
+        }
+    }
+}

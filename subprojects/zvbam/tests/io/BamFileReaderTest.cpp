@@ -62,17 +62,17 @@ std::string WriteDamaged(const TempDir& dir, const std::vector<char>& tail)
     const std::string path = dir.File("damaged.bam");
     BGZF* out = bgzf_open(path.c_str(), "w");
     sam_hdr_t* hdr = sam_hdr_parse(0, "");
-    bam_hdr_write(out, hdr);
+    EXPECT_EQ(0, bam_hdr_write(out, hdr));
     bam1_t* b = bam_init1();
     for (const char* name : {"good1", "good2"}) {
         bam_set1(b, std::strlen(name), name, 4, -1, -1, 255, 0, nullptr, -1, -1, 0, 4, "ACGT",
                  nullptr, 0);
-        bam_write1(out, b);
+        EXPECT_GT(bam_write1(out, b), 0);
     }
-    bgzf_write(out, tail.data(), tail.size());
+    EXPECT_EQ(static_cast<ssize_t>(tail.size()), bgzf_write(out, tail.data(), tail.size()));
     bam_destroy1(b);
     sam_hdr_destroy(hdr);
-    bgzf_close(out);
+    EXPECT_EQ(0, bgzf_close(out));
     return path;
 }
 

@@ -181,6 +181,9 @@ TEST(BamRecordImpl, AddEditRemove)
     EXPECT_FALSE(impl.AddTag("abc", Tag{int32_t{9}}));
     EXPECT_EQ(before, TagBlock(impl));
     EXPECT_FALSE(impl.EditTag("xx", Tag{int32_t{9}}));
+    // an empty value has nothing to append
+    EXPECT_FALSE(impl.AddTag("xx", Tag{}));
+    EXPECT_FALSE(impl.HasTag("xx"));
 
     // an edited field moves to the end of the block
     EXPECT_TRUE(impl.EditTag("np", Tag{int32_t{3}}));

@@ -22,6 +22,11 @@ namespace {
 
 std::atomic<Logger*> CrashLogger{nullptr};
 std::once_flag CrashLoggerSet;
+// Held by the termination watcher while it uses the crash logger and by a
+// logger that is going away, so that the watcher never logs to a logger that
+// is being deleted (a SIGTERM during the process's exit). The handlers of
+// SIGSEGV and SIGABRT cannot lock; they only read the pointer.
+std::mutex CrashLoggerInUse;
 int WakePipe[2] = {-1, -1};
 
 // How long a signal handler waits for the writer thread to write what was
@@ -126,12 +131,15 @@ void WatchTerminationSignals()
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;
         const int sig = byte;
-        Logger* logger = CrashLogger.load();
-        if (logger != nullptr) {
-            try {
-                LogFatal(*logger, SignalText(sig));
-                logger->Stop();
-            } catch (...) {
+        {
+            std::lock_guard<std::mutex> inUse{CrashLoggerInUse};
+            Logger* logger = CrashLogger.load();
+            if (logger != nullptr) {
+                try {
+                    LogFatal(*logger, SignalText(sig));
+                    logger->Stop();
+                } catch (...) {
+                }
             }
         }
         signal(sig, SIG_DFL);
@@ -225,7 +233,14 @@ namespace internal {
 void ForgetCrashLogger(const Logger* logger) noexcept
 {
     Logger* expected = const_cast<Logger*>(logger);
-    CrashLogger.compare_exchange_strong(expected, nullptr);
+    if (CrashLogger.load() != expected) return;
+    try {
+        std::lock_guard<std::mutex> inUse{CrashLoggerInUse};
+        CrashLogger.compare_exchange_strong(expected, nullptr);
+    } catch (...) {
+        // The lock itself failed: forget the logger all the same.
+        CrashLogger.compare_exchange_strong(expected, nullptr);
+    }
 }
 
 size_t FormatRawLine(char* buffer, size_t size, const char* text) noexcept

@@ -22,7 +22,14 @@ int DescriptorOf(const std::ostream& out)
 
 std::atomic<Logger*> CurrentLogger{nullptr};
 
-void DeleteCurrentLogger() { delete CurrentLogger.exchange(nullptr); }
+// At process exit the current logger writes what is queued and stops. It is
+// not deleted: a static object's destructor or a thread that is still running
+// may log after this, and such a message must find a logger that drops it
+// rather than one that is gone.
+void StopCurrentLoggerAtExit()
+{
+    if (Logger* logger = CurrentLogger.load()) logger->Stop();
+}
 
 }  // namespace
 
@@ -107,13 +114,20 @@ void Logger::WriteMessages()
             popped_.notify_all();
             return;
         }
-        const auto found = streams_.find(entry->Level);
-        if (found != streams_.end()) {
-            const std::string line = entry->Text.str();
-            for (std::ostream* out : found->second) {
-                *out << line << '\n';
-                out->flush();
+        // An entry that cannot be written (a stream that throws, memory
+        // running out while the text is copied) is lost, but the writer must
+        // live on: without it every later line, the crash handlers' drain and
+        // the destructor's join would be lost or stalled too.
+        try {
+            const auto found = streams_.find(entry->Level);
+            if (found != streams_.end()) {
+                const std::string line = entry->Text.str();
+                for (std::ostream* out : found->second) {
+                    *out << line << '\n';
+                    out->flush();
+                }
             }
+        } catch (...) {
         }
         ++written_;
         popped_.notify_all();
@@ -125,7 +139,7 @@ Logger& Logger::Current(Logger* logger)
     static std::once_flag created;
     std::call_once(created, [] {
         CurrentLogger = new Logger{std::cerr, LogLevel::INFO};
-        std::atexit(DeleteCurrentLogger);
+        std::atexit(StopCurrentLoggerAtExit);
     });
     if (logger != nullptr) {
         Logger* previous = CurrentLogger.exchange(logger);

@@ -78,7 +78,8 @@ public:
     /// The process's current logger. The first call creates the default
     /// logger (standard error, INFO); a non-null argument becomes current and
     /// the previous logger is deleted at once. The logger current at process
-    /// exit is deleted then, so its queued lines are written.
+    /// exit is stopped then, so its queued lines are written; a message that
+    /// comes later (from a static destructor, say) is dropped.
     static Logger& Current(Logger* logger = nullptr);
 
     void WriteMessages();

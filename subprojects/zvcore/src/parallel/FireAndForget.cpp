@@ -84,11 +84,14 @@ void FireAndForget::Worker()
 
 void FireAndForget::RecordFailure(std::exception_ptr failure)
 {
+    // Dropped tasks are destroyed after the lock is released: their captured
+    // objects may run code of their own when they go.
+    std::deque<std::optional<Task>> dropped;
     {
         std::lock_guard<std::mutex> lock{mutex_};
         if (!failure_) failure_ = failure;
         // Stop taking work: drop what waits and let every worker see the end.
-        queue_.clear();
+        dropped.swap(queue_);
         queue_.emplace_back(std::nullopt);
     }
     pushed_.notify_all();

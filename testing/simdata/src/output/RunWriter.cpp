@@ -45,6 +45,8 @@ std::string RunWriter::PathOf(const std::string& name) const
 RunCounts RunWriter::Write()
 {
     std::filesystem::create_directories(options_.Folder);
+    // The manifest is written last, so it is there only for a complete run.
+    std::filesystem::remove(PathOf("manifest.json"));
     files_.clear();
     WriteTruth();
     const bool withSubreads = simulation_.Settings().MaxSubreads != 0;

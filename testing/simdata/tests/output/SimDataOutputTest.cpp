@@ -214,6 +214,11 @@ TEST_F(SimDataOutput, RefusesBadArguments)
 // goes first.)
 TEST_F(SimDataOutput, MemoryStaysFlatAsTheRunGrows)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed memory in quarantine, so peak memory grows
+    // with the number of allocations there whatever the program holds.
+    GTEST_SKIP() << "peak memory is not meaningful under AddressSanitizer";
+#endif
     Generate("small", "--molecules 300 --max-subreads 0 --threads 1");
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);

@@ -148,3 +148,36 @@ TEST_F(SimDataReadBack, FastaFilesReadBackAndMoleculesNameTruthTranscripts)
     }
     EXPECT_EQ(rows, 12);
 }
+
+// The committed example feeds the end-to-end runs: its index and dataset must
+// still be readable by the current index layer (regenerate it with
+// examples/small/make.sh when a file format changes).
+TEST(SimDataExample, CommittedExampleIsUsableThroughItsIndex)
+{
+    const fs::path example = fs::path{TAVRIN_SOURCE_DIR} / "examples" / "small";
+    const auto molecules = ReadMoleculeTable(example / "molecules.tsv");
+    ASSERT_FALSE(molecules.empty());
+    const DataSet subreads{(example / "subreads.subreadset.xml").string()};
+    int checked = 0;
+    for (const auto& [hole, row] : molecules) {
+        if (++checked > 5) break;
+        const ZqiFilter filter = ZqiFilter::Union(
+            {ZqiFilter::Intersection({ZqiFilter{ZqiMovieNameFilter{"m64013_201215_120000", Compare::EQUAL}},
+                                      ZqiFilter{ZqiZmwFilter{hole, Compare::EQUAL}}})});
+        ZqiFilterQuery query{filter, subreads};
+        int found = 0;
+        for (const BamRecord& record : query) {
+            EXPECT_EQ(record.HoleNumber(), hole);
+            ++found;
+        }
+        EXPECT_EQ(found, row.Subreads) << row.CcsName;
+    }
+    const DataSet ccs{(example / "ccs.consensusreadset.xml").string()};
+    EntireFileQuery all{ccs};
+    size_t count = 0;
+    for (const BamRecord& record : all) {
+        (void)record;
+        ++count;
+    }
+    EXPECT_EQ(count, molecules.size());
+}
