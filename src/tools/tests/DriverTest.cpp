@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -91,18 +92,31 @@ TEST(Driver, every_tool_prints_its_help)
     }
 }
 
-TEST(Driver, runners_say_plainly_that_the_tools_are_not_built_yet)
+TEST(Driver, no_runner_pretends_to_run_on_inputs_that_do_not_exist)
 {
+    // A tool whose runner is not built yet says so plainly; a built runner
+    // must stop on the missing input. Either way: status 1, a message, and no
+    // output file.
+    Zorvik::tests::TempDir dir;
+    const auto path = [&dir](const char* name) { return dir.File(name); };
     const std::vector<std::vector<std::string>> runs{
-        {"refine", "in.bam", "primers.fasta", "out.bam"},
-        {"cluster", "in.bam", "out.bam", "-j", "2"},
-        {"polish", "in.bam", "subreads.bam", "out.bam"},
-        {"summarize", "in.bam", "out.csv", "-v"}};
+        {"refine", path("in.bam"), path("primers.fasta"), path("out.bam")},
+        {"cluster", path("in.bam"), path("out.bam"), "-j", "2"},
+        {"polish", path("in.bam"), path("subreads.bam"), path("out.bam")},
+        {"summarize", path("in.bam"), path("out.csv"), "-v"}};
     for (const auto& args : runs) {
+        SCOPED_TRACE(args[0]);
         const ProcessResult result = RunTavrin3(args);
-        EXPECT_EQ("", result.out);
-        EXPECT_EQ("ERROR: tavrin3 " + args[0] + " is not available in this build\n", result.err);
         EXPECT_EQ(1, result.status);
+        const std::string placeholder = "ERROR: tavrin3 " + args[0] + " is not available in this build\n";
+        if (result.err.rfind("ERROR: tavrin3 " + args[0] + " is not available", 0) == 0) {
+            EXPECT_EQ(placeholder, result.err);
+            EXPECT_EQ("", result.out);
+        } else {
+            EXPECT_FALSE(result.err.empty() && result.out.empty());
+        }
+        for (const char* output : {"out.bam", "out.csv", "out.bam.zqi"})
+            EXPECT_FALSE(std::filesystem::exists(path(output))) << output;
     }
 }
 

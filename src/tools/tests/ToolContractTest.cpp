@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -115,7 +116,8 @@ TEST(ToolContract, resolved_contract_is_read_or_refused_with_the_file_named)
     TempDir dir;
     const std::string good = dir.Write("good.json", R"({"resolved_tool_contract": {
         "options": {"tavrin_refine.task_options.require_polya_tc": false},
-        "log_level": "INFO", "nproc": 2, "input_files": ["a.bam", "p.fasta"], "output_files": ["o.xml"]}})");
+        "log_level": "INFO", "nproc": 2, "input_files": [")" + dir.File("a.bam") + R"(", ")" +
+        dir.File("p.fasta") + R"("], "output_files": [")" + dir.File("o.xml") + R"("]}})");
     const std::string foreign = dir.Write("foreign.json", R"({"resolved_tool_contract": {
         "options": {"tavrin_cluster.task_options.numthreads": 4}, "log_level": "INFO", "nproc": 2}})");
     const std::string wrongType = dir.Write("wrong.json", R"({"resolved_tool_contract": {
@@ -130,8 +132,8 @@ TEST(ToolContract, resolved_contract_is_read_or_refused_with_the_file_named)
         std::string errStart;
     };
     const std::vector<Case> cases{
-        // A usable contract reaches the runner, which is not built yet.
-        {"refine", good, "ERROR: tavrin3 refine is not available in this build\n"},
+        // A usable contract reaches the runner (which stops on the missing inputs).
+        {"refine", good, ""},
         {"cluster", missing, "ERROR: CLI::Run - could not open resolved tool contract: " + missing},
         {"refine", broken, "ERROR: CLI::Run - invalid resolved tool contract " + broken + ": "},
         {"cluster", foreign, "ERROR: CLI::Run - invalid resolved tool contract " + foreign +
@@ -141,8 +143,13 @@ TEST(ToolContract, resolved_contract_is_read_or_refused_with_the_file_named)
     };
     for (const auto& c : cases) {
         const ProcessResult result = RunTavrin3({c.tool, "--resolved-tool-contract", c.file});
-        EXPECT_EQ(0u, result.err.find(c.errStart)) << result.err;
         EXPECT_EQ(1, result.status) << c.file;
+        if (c.errStart.empty()) {
+            EXPECT_EQ(std::string::npos, result.err.find("ERROR: CLI::Run")) << result.err;
+            EXPECT_FALSE(std::filesystem::exists(dir.File("o.xml")));
+            continue;
+        }
+        EXPECT_EQ(0u, result.err.find(c.errStart)) << result.err;
         EXPECT_EQ("", result.out);
     }
 }

@@ -21,10 +21,12 @@ public:
         }
         SkipLeadingBlankLines();
         ReadAhead();
+        ThrowOnReadError();
     }
 
     bool GetNext(FastaSequence& record)
     {
+        ThrowOnReadError();
         if (!havePending_) return false;
         record = FastaSequence{std::move(name_), std::move(bases_)};
         name_.clear();
@@ -42,6 +44,16 @@ private:
     }
 
     bool Failed() const { return stream_.fail() || stream_.bad(); }
+
+    // A read error (a folder given as the file, a failing disk) would end the
+    // file early as if it were complete; the sequences after it would be lost
+    // unnoticed, and the one being read would come back cut short.
+    void ThrowOnReadError() const
+    {
+        if (stream_.bad()) {
+            throw std::runtime_error{"FastaReader - could not read " + filename_};
+        }
+    }
 
     // Blank lines before the first header carry nothing; anything else there
     // would be bases without a name, which we refuse rather than drop.

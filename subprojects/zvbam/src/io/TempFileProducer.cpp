@@ -24,14 +24,26 @@ std::string RandomSuffix()
     return suffix;
 }
 
+// A temporary name in the target's folder that does not grow the target's
+// own name, for targets whose name is already close to the file system's
+// limit on name length.
+std::string ShortTempName(const std::string& target)
+{
+    const auto slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash);
+    return folder + "/." + RandomSuffix() + ".tmp";
+}
+
 }  // namespace
 
 TempFileProducer::TempFileProducer(std::string targetFilename)
     : targetFilename_{std::move(targetFilename)}
 {
     int error = 0;
+    bool shortNames = false;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = targetFilename_ + "." + RandomSuffix() + ".tmp";
+        const std::string name = shortNames ? ShortTempName(targetFilename_)
+                                            : targetFilename_ + "." + RandomSuffix() + ".tmp";
         // O_EXCL: never opens an existing file; O_NOFOLLOW: never a link.
         // 0666 leaves the permissions to the umask, as for any new file.
         fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -40,6 +52,10 @@ TempFileProducer::TempFileProducer(std::string targetFilename)
             return;
         }
         error = errno;
+        if (error == ENAMETOOLONG && !shortNames) {
+            shortNames = true;
+            continue;
+        }
         if (error != EEXIST) break;
     }
     throw std::runtime_error{"could not create temporary file for '" + targetFilename_ +

@@ -214,6 +214,51 @@ TEST(ReadGroupEntryTest, EncodingErrors)
     EXPECT_THROW(model.ToSamText(), std::runtime_error);
 }
 
+TEST(ReadGroupEntryTest, EncodingErrorMessages)
+{
+    struct Case
+    {
+        ReadGroupEntry entry;
+        std::string message;
+    };
+    const auto barcoded = [](const int mode, const int quality) {
+        ReadGroupEntry entry{"id"};
+        entry.SetBarcodeData("f", "h", 1, static_cast<BarcodeModeType>(mode),
+                             static_cast<BarcodeQualityType>(quality));
+        return entry;
+    };
+    ReadGroupEntry label{"id"};
+    label.BaseFeatureTag(BaseFeature::Label, "lb");
+    ReadGroupEntry outside{"id"};
+    outside.BaseFeatureTag(static_cast<BaseFeature>(22), "xx");
+    ReadGroupEntry pulseWidth{"id"};
+    pulseWidth.SetPulseWidthCodec(static_cast<FrameCodec>(2));
+    ReadGroupEntry model{"id"};
+    model.PlatformModel(static_cast<PlatformModelType>(-1));
+    const Case cases[] = {
+        {label, "unrecognized base feature"},
+        {outside, "unrecognized base feature"},
+        {pulseWidth, "unrecognized frame codec"},
+        {barcoded(4, 0), "unrecognized barcode mode type"},
+        {barcoded(0, 3), "unrecognized barcode quality type"},
+        // quality is checked before mode
+        {barcoded(4, 3), "unrecognized barcode quality type"},
+        {model, "unrecognized platform model type"},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.entry.ToSamText();
+            FAIL() << c.message;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(c.message, e.what());
+        }
+    }
+    // a codec that is not used by any feature tag is never written
+    ReadGroupEntry unused{"id"};
+    unused.SetIpdCodec(static_cast<FrameCodec>(7)).BaseFeatureTag(BaseFeature::Ipd, "");
+    EXPECT_EQ("READTYPE=UNKNOWN", unused.EncodeDescription());
+}
+
 TEST(ReadGroupEntryTest, LineBreakingCharactersInValuesAreRefused)
 {
     for (const std::string& bad : std::vector<std::string>{"a\tb", "a\nb", "a\rb", std::string("a\0b", 3)}) {

@@ -139,6 +139,32 @@ TEST(BamFileTest, Accessors)
     EXPECT_TRUE(file.HasEofBlock());
 }
 
+TEST(BamFileTest, EmptyHeaderTextAndFirstRecordOffset)
+{
+    TempDir dir;
+    const std::string bare = WriteDamaged(dir, {});  // empty header text, two records
+    const BamFile file{bare};
+    EXPECT_FALSE(file.IsZorvikBam());
+    EXPECT_TRUE(file.Header().Sequences().empty());
+    EXPECT_TRUE(file.Header().ReadGroupIds().empty());
+    EXPECT_TRUE(file.Header().Version().empty());
+
+    // the offset right after the binary header, as htslib itself finds it
+    samFile* fp = sam_open(bare.c_str(), "rb");
+    ASSERT_NE(nullptr, fp);
+    sam_hdr_t* hdr = sam_hdr_read(fp);
+    ASSERT_NE(nullptr, hdr);
+    EXPECT_EQ(0u, sam_hdr_length(hdr));
+    EXPECT_EQ(bgzf_tell(fp->fp.bgzf), file.FirstRecordOffset());
+    sam_hdr_destroy(hdr);
+    sam_close(fp);
+
+    BamReader reader{BamFile{file}};
+    BamRecord record;
+    ASSERT_TRUE(reader.GetNext(record));
+    EXPECT_EQ("good1", record.FullName());
+}
+
 TEST(BamFileTest, LengthTextWithTrailingLetters)
 {
     // samtools writes such a header; we read it, though we would not write it

@@ -129,6 +129,31 @@ TEST(BamWriterTest, TemporaryFileUntilClose)
     EXPECT_EQ(0666 & ~mask, info.st_mode & 0777);
 }
 
+TEST(BamWriterTest, TargetNamesNearTheLengthLimit)
+{
+    TempDir dir;
+    // 250 characters: a valid name, though too long to carry a suffix
+    const std::string target = dir.File(std::string(246, 'n') + ".bam");
+    {
+        BamWriter writer{target, TestHeader(), -1, 1};
+        writer.Write(UnmappedRecord("r1", "ACGT"));
+        const auto during = FilesIn(dir.Path());
+        ASSERT_EQ(1u, during.size());
+        EXPECT_EQ('.', during[0][0]);  // the temporary file sits in the same folder
+        writer.Close();
+    }
+    EXPECT_EQ((std::vector<std::string>{std::string(246, 'n') + ".bam"}), FilesIn(dir.Path()));
+    EXPECT_EQ("1\n", RunCommand(Samtools() + " view -c " + Quote(target)).output);
+
+    // a failed write leaves no temporary file behind either
+    try {
+        BamWriter writer{target + "2", TestHeader(), -1, 1};
+        throw std::runtime_error{"processing failed"};
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(1u, FilesIn(dir.Path()).size());
+}
+
 TEST(BamWriterTest, DestructorPublishesWhenNobodyClosed)
 {
     TempDir dir;
@@ -153,6 +178,32 @@ TEST(BamWriterTest, ExceptionMidWriteLeavesNoFile)
     } catch (const std::runtime_error&) {
     }
     EXPECT_TRUE(FilesIn(dir.Path()).empty());
+}
+
+TEST(BamWriterTest, HandledExceptionsDoNotStopPublishing)
+{
+    TempDir dir;
+    // made and destroyed inside a catch handler: nothing unwinds through it
+    try {
+        throw std::runtime_error{"handled"};
+    } catch (const std::runtime_error&) {
+        BamWriter writer{dir.File("in_handler.bam"), TestHeader(), -1, 1};
+        writer.Write(UnmappedRecord("r1", "ACGT"));
+    }
+    // an exception thrown and caught while the writer lives
+    {
+        BamWriter writer{dir.File("caught_inside.bam"), TestHeader(), -1, 1};
+        try {
+            throw std::runtime_error{"handled"};
+        } catch (const std::runtime_error&) {
+        }
+        writer.Write(UnmappedRecord("r1", "ACGT"));
+    }
+    EXPECT_EQ((std::vector<std::string>{"caught_inside.bam", "in_handler.bam"}),
+              FilesIn(dir.Path()));
+    for (const auto& name : {"caught_inside.bam", "in_handler.bam"}) {
+        EXPECT_EQ("1\n", RunCommand(Samtools() + " view -c " + Quote(dir.File(name))).output);
+    }
 }
 
 TEST(BamWriterTest, ExistingTargetIsKeptWhenWritingFails)

@@ -78,6 +78,18 @@ TEST(FastaReaderTest, GetNextAfterTheEnd)
     EXPECT_EQ("a", sequence.Name());  // untouched at the end
 }
 
+TEST(FastaReaderTest, UnreadableFileIsAnErrorNotAnEmptyFile)
+{
+    TempDir dir;
+    try {
+        FastaReader reader{dir.Path()};  // a folder opens as a stream but cannot be read
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ("FastaReader - could not read " + dir.Path(), e.what());
+    }
+    EXPECT_THROW(FastaReader::ReadAll(dir.Path()), std::runtime_error);
+}
+
 TEST(FastaReaderTest, MissingFile)
 {
     try {

@@ -50,15 +50,18 @@ std::string OptionLabel(const Interface& iface, const std::string& id)
                              OptionLabel(iface, id) + ": \"" + text + "\" " + problem};
 }
 
-// Numbers must be written plainly: no blanks around them, nothing after them.
-bool StartsPlain(const std::string& text)
+// Leading white space is skipped, as the C library's conversions do; a text
+// that holds no number, or anything after the number, is refused.
+char FirstNonBlank(const std::string& text)
 {
-    return !text.empty() && !std::isspace(static_cast<unsigned char>(text.front()));
+    for (const char c : text) {
+        if (!std::isspace(static_cast<unsigned char>(c))) return c;
+    }
+    return '\0';
 }
 
 nlohmann::json ToSigned(const Interface& iface, const std::string& id, const std::string& text)
 {
-    if (!StartsPlain(text)) InvalidValue(iface, id, text, "is not an integer");
     errno = 0;
     char* end = nullptr;
     const long long value = std::strtoll(text.c_str(), &end, 10);
@@ -69,8 +72,8 @@ nlohmann::json ToSigned(const Interface& iface, const std::string& id, const std
 
 nlohmann::json ToUnsigned(const Interface& iface, const std::string& id, const std::string& text)
 {
-    if (!StartsPlain(text) || text.front() == '-')
-        InvalidValue(iface, id, text, "is not an unsigned integer");
+    // strtoull would turn "-1" into the largest value instead of refusing it.
+    if (FirstNonBlank(text) == '-') InvalidValue(iface, id, text, "is not an unsigned integer");
     errno = 0;
     char* end = nullptr;
     const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
@@ -82,7 +85,6 @@ nlohmann::json ToUnsigned(const Interface& iface, const std::string& id, const s
 
 nlohmann::json ToFloat(const Interface& iface, const std::string& id, const std::string& text)
 {
-    if (!StartsPlain(text)) InvalidValue(iface, id, text, "is not a number");
     errno = 0;
     char* end = nullptr;
     const float value = std::strtof(text.c_str(), &end);
