@@ -1,15 +1,288 @@
 #include "india/IndiaWorkflow.h"
 
-#include "ToolNotAvailable.h"
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "BamWriterPostIndex.h"
+#include "MM2Helper.h"
+#include "OutputPrefix.h"
+#include "PeakRss.h"
+#include "ToolLogger.h"
+#include "dataset/DataSet.h"
+#include "dataset/DataSetMetadata.h"
+#include "dataset/ExternalResource.h"
+#include "dataset/Timestamp.h"
+#include "india/IndiaSettings.h"
+#include "india/IndiaWorkflowHelper.h"
+#include "index/ZqiFilter.h"
+#include "index/ZqiFilterQuery.h"
+#include "io/FileUtils.h"
+#include "logging/Logging.h"
+#include "query/EntireFileQuery.h"
+#include "record/BamRecord.h"
+#include "record/Tag.h"
+#include "utility/Stopwatch.h"
 
 namespace Zorvik {
 namespace India {
 
-int IndiaWorkflow::Runner(const Zorvik::CLI::Results& /*options*/)
+namespace {
+
+// Primers sharing at least this many leading bases collapse into one
+// concatemer prefix.
+constexpr size_t MinSharedPrefixLength = 25;
+
+[[noreturn]] void UsageError(const std::string& message)
 {
-    // The refine processing is not part of this build yet; say so plainly
-    // instead of producing anything that could pass for output.
-    return Utility::ToolNotAvailable("refine");
+    std::cerr << message << std::endl;
+    std::exit(EXIT_FAILURE);
+}
+
+// Logs at FATAL under the given function name and ends the process; the
+// logger writes its queue when it is destroyed at exit.
+[[noreturn]] void Fatal(const char* function, const std::string& text)
+{
+    Logging::LogMessage(__FILE__, function, __LINE__, Logging::LogLevel::FATAL,
+                        Logging::Logger::Current())
+        << text;
+    std::exit(EXIT_FAILURE);
+}
+
+bool EndsWith(const std::string& text, const std::string& suffix)
+{
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+void WarnWhenExisting(const std::string& file)
+{
+    if (BAM::PathExists(file))
+        Logging::LogMessage(__FILE__, "ParsePositionalArgs", __LINE__, Logging::LogLevel::WARN,
+                            Logging::Logger::Current())
+            << "Overwriting existing output file: " << file;
+}
+
+// The two primer lengths that the primer-removal step leaves in "bx".
+std::pair<int32_t, int32_t> PrimerLengths(const BAM::BamRecord& record)
+{
+    const auto& impl = record.Impl();
+    if (!impl.HasTag("bx"))
+        Fatal("Runner", "Input data is missing tag bx for record " + record.FullName() +
+                            "! Please use rivak version >= 1.8.0 for primer removal.");
+    const BAM::Tag tag = impl.TagValue("bx");
+    if (tag.Type() != BAM::TagType::INT32_ARRAY)
+        Fatal("Runner", "Input data has wrong tag type bx for record " + record.FullName());
+    const auto& values = boost::get<std::vector<int32_t>>(tag.Data());
+    if (values.size() != 2)
+        Fatal("Runner", "Input data has wrong tag size bx for record " + record.FullName() +
+                            "! Expected 2, observed " + std::to_string(values.size()));
+    return {values[0], values[1]};
+}
+
+std::unique_ptr<BAM::internal::QueryBase<BAM::BamRecord>> OpenQuery(const BAM::DataSet& dataset)
+{
+    const BAM::ZqiFilter filter = BAM::ZqiFilter::FromDataSet(dataset);
+    if (filter.NumChildren() == 0) return std::make_unique<BAM::EntireFileQuery>(dataset);
+    return std::make_unique<BAM::ZqiFilterQuery>(filter, dataset);
+}
+
+std::string BaseName(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+std::map<std::pair<int, int>, std::string> PrimerPairNames(const std::vector<Primer>& primers)
+{
+    std::map<std::pair<int, int>, std::string> names;
+    const int numPrimers = static_cast<int>(primers.size());
+    for (int i = 0; i < numPrimers; ++i) {
+        for (int j = i + 1; j < numPrimers; ++j) {
+            const std::string name = primers[i].Name + "--" + primers[j].Name;
+            names[{i, j}] = name;
+            names[{j, i}] = name;
+        }
+    }
+    return names;
+}
+
+void WriteConsensusReadSet(const std::string& bamFile, const int numRecords,
+                           const int64_t totalLength)
+{
+    const std::string xmlFile =
+        (bamFile.size() < 4 ? bamFile : bamFile.substr(0, bamFile.size() - 4)) +
+        ".consensusreadset.xml";
+
+    BAM::DataSet dataset{BAM::DataSetType::CONSENSUS_READ_SET};
+    dataset.Attribute("Tags", "hidden");
+
+    // Resource paths are stored relative to the XML, so the dataset still
+    // finds its files when the output folder is moved or named relatively.
+    BAM::ExternalResource resource{"Zorvik.ConsensusReadFile.ConsensusReadBamFile",
+                                   BAM::DataSet::ResourcePathForXml(bamFile, xmlFile)};
+    resource.FileIndices().Add(BAM::FileIndex{
+        "Zorvik.Index.ZorvikIndex", BAM::DataSet::ResourcePathForXml(bamFile + ".zqi", xmlFile)});
+    dataset.ExternalResources().Add(resource);
+
+    const std::string name = BaseName(bamFile);
+    dataset.Attribute("Name", name);
+    dataset.Attribute("TimeStampedName", name + "-" + BAM::internal::CurrentDataSetTimestamp());
+    dataset.Metadata(BAM::DataSetMetadata{std::to_string(numRecords), std::to_string(totalLength)});
+
+    std::ofstream out{xmlFile, std::ios::trunc};
+    dataset.SaveToStream(out);
+}
+
+void IndiaWorkflow::ParsePositionalArgs(const std::vector<std::string>& args, InputFile& input,
+                                        std::string& output, std::string& summaryJson,
+                                        std::vector<Primer>& primers, std::string& reportCsv)
+{
+    if (args.empty()) UsageError("ERROR: Please provide input files, see --help");
+    if (args.size() < 3)
+        UsageError("ERROR: Please provide the input BAM file, primers, and the output BAM file");
+
+    const std::string& reads = args[0];
+    if (!BAM::PathExists(reads))
+        Fatal("ParsePositionalArgs", "Input data file does not exist: " + reads);
+    const BAM::DataSetType readsType = BAM::DataSet{reads}.Type();
+    switch (readsType) {
+        case BAM::DataSetType::ALIGNMENT_SET:
+        case BAM::DataSetType::CONSENSUS_ALIGNMENT_SET:
+        case BAM::DataSetType::CONSENSUS_READ_SET:
+        case BAM::DataSetType::SUBREAD_SET:
+        case BAM::DataSetType::TRANSCRIPT_SET:
+            break;
+        default:
+            Fatal("ParsePositionalArgs", "Unsupported input data file " + reads + " of type " +
+                                             BAM::DataSet::TypeName(readsType));
+    }
+    input.Name = reads;
+    input.Type = readsType;
+
+    const std::string& primerFile = args[1];
+    if (!EndsWith(primerFile, "barcodeset.xml") && !EndsWith(primerFile, ".fasta") &&
+        !EndsWith(primerFile, ".fa"))
+        Fatal("ParsePositionalArgs", "Input barcode file has wrong file type: " + primerFile);
+    if (!BAM::PathExists(primerFile))
+        Fatal("ParsePositionalArgs", "Input barcode file does not exist: " + primerFile);
+    const BAM::DataSetType primerType = BAM::DataSet{primerFile}.Type();
+    if (primerType != BAM::DataSetType::BARCODE_SET &&
+        primerType != BAM::DataSetType::REFERENCE_SET)
+        UsageError("ERROR: Unsupported barcode input file " + primerFile + "\n       of type " +
+                   BAM::DataSet::TypeName(primerType));
+
+    Logging::LogMessage(__FILE__, "ParsePositionalArgs", __LINE__, Logging::LogLevel::INFO,
+                        Logging::Logger::Current())
+        << "Input Barcode file: " << primerFile;
+    primers = ParsePrimers(primerFile);
+
+    output = args[2];
+    WarnWhenExisting(output);
+
+    for (size_t i = 3; i < args.size(); ++i) {
+        if (EndsWith(args[i], ".json")) {
+            summaryJson = args[i];
+            WarnWhenExisting(summaryJson);
+        } else if (EndsWith(args[i], ".csv")) {
+            reportCsv = args[i];
+            WarnWhenExisting(reportCsv);
+        }
+    }
+}
+
+int IndiaWorkflow::Runner(const Zorvik::CLI::Results& options)
+{
+    const Utility::Stopwatch totalTimer;
+    Utility::SetupToolLogger(options, std::cerr);
+
+    const IndiaSettings settings{options};
+
+    InputFile input;
+    std::string output;
+    std::string summaryJson;
+    std::string reportCsv;
+    std::vector<Primer> primers;
+    ParsePositionalArgs(settings.InputFiles, input, output, summaryJson, primers, reportCsv);
+
+    const auto primerPairNames = PrimerPairNames(primers);
+
+    std::vector<std::string> prefixes;
+    PrimerPrefixes(primers, prefixes, MinSharedPrefixLength);
+    const size_t numForward = prefixes.size();
+    for (size_t i = 0; i < numForward; ++i)
+        prefixes.push_back(ReverseComplement(prefixes[i]));
+    ZV_LOG_INFO << "Primer prefixes used to detect concatemers:";
+    for (const auto& prefix : prefixes)
+        ZV_LOG_INFO << prefix;
+
+    bool isXml = false;
+    const std::string prefix = Utility::OutputPrefix(output, &isXml);
+    if (summaryJson.empty()) summaryJson = prefix + ".filter_summary.json";
+    if (reportCsv.empty()) reportCsv = prefix + ".report.csv";
+    ZV_LOG_INFO << "Output FLNC bam: " << output;
+    ZV_LOG_INFO << "Output summary json: " << summaryJson;
+
+    const BAM::BamHeader header = ExtractHeader(input.Name, settings.CLI, "india");
+
+    const IndiaWorkflowHelper helper{1, settings.Verbose, settings.RequirePolyA};
+    FilterOutput counters;
+
+    const std::string bamFile = prefix + ".bam";
+    auto writer = std::make_unique<BamWriterPostIndex>(bamFile, header);
+
+    const BAM::DataSet dataset{input.Name};
+    auto query = OpenQuery(dataset);
+
+    std::ofstream report{reportCsv, std::ios::trunc};
+    report << "id,strand,fivelen,threelen,polyAlen,insertlen,primer\n";
+
+    BAM::BamRecord record;
+    while (query->GetNext(record)) {
+        ProcessResult result = helper.Process(record, prefixes);
+        ++counters.NumFl;
+        const auto primerLengths = PrimerLengths(record);
+        if (!result.Flnc) continue;
+
+        ++counters.NumFlnc;
+        if (result.PolyALength >= 1) {
+            ++counters.NumFlncPolyA;
+        } else if (settings.RequirePolyA) {
+            continue;
+        }
+
+        const auto found = primerPairNames.find(
+            {static_cast<int>(record.BarcodeForward()), static_cast<int>(record.BarcodeReverse())});
+        report << record.FullName() << ','
+               << (record.AlignedStrand() == BAM::Strand::FORWARD ? "+" : "-") << ','
+               << primerLengths.first << ',' << primerLengths.second << ','
+               << (settings.RequirePolyA ? result.PolyALength : 0) << ',' << result.InsertLength
+               << ',' << (found == primerPairNames.end() ? std::string{} : found->second) << '\n';
+
+        counters.NumBases += result.InsertLength;
+        writer->Write(*result.Flnc);
+    }
+
+    const int numRecords = settings.RequirePolyA ? counters.NumFlncPolyA : counters.NumFlnc;
+    WriteConsensusReadSet(bamFile, numRecords, counters.NumBases);
+    counters.WriteSummaryJson(summaryJson);
+
+    ZV_LOG_INFO << "Output reads: " << numRecords;
+    ZV_LOG_INFO << "Output bases: " << counters.NumBases;
+    ZV_LOG_INFO << "Run Time: " << totalTimer.ElapsedTime();
+    ZV_LOG_INFO << "CPU Time: "
+                << Utility::Stopwatch::FormatDuration(
+                       static_cast<int64_t>(Utility::Stopwatch::CpuTime() * 1000000000));
+    ZV_LOG_INFO << "Peak RSS: "
+                << static_cast<double>(Utility::PeakRss()) / 1024 / 1024 / 1024 << " GB";
+
+    report.close();
+    query.reset();
+    writer.reset();
+    return 0;
 }
 
 }  // namespace India

@@ -1,15 +1,226 @@
 #include "sierra/SierraWorkflow.h"
 
-#include "ToolNotAvailable.h"
+#include <cstdint>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "MM2Helper.h"
+#include "OutputPrefix.h"
+#include "PeakRss.h"
+#include "ToolLogger.h"
+#include "dataset/DataSet.h"
+#include "dataset/DataSetType.h"
+#include "index/ZqiFilter.h"
+#include "index/ZqiFilterQuery.h"
+#include "io/FileUtils.h"
+#include "logging/Logging.h"
+#include "query/EntireFileQuery.h"
+#include "record/BamRecord.h"
+#include "sierra/ClusterSteps.h"
+#include "sierra/ClusterTasks.h"
+#include "sierra/SierraSettings.h"
+#include "utility/Stopwatch.h"
+
+// Log records of the runner carry the runner's name, whatever helper writes them.
+#define SIERRA_LOG(level, function)                                   \
+    ::Zorvik::Logging::LogMessage(__FILE__, function, __LINE__,       \
+                                  ::Zorvik::Logging::LogLevel::level, \
+                                  ::Zorvik::Logging::Logger::Current())
 
 namespace Zorvik {
 namespace Sierra {
 
-int SierraWorkflow::Runner(const Zorvik::CLI::Results& /*options*/)
+namespace {
+
+constexpr size_t kReserved = 10000000;
+
+bool IsAcceptedInput(BAM::DataSetType type)
 {
-    // The cluster processing is not part of this build yet; say so plainly
-    // instead of producing anything that could pass for output.
-    return Utility::ToolNotAvailable("cluster");
+    switch (type) {
+        case BAM::DataSetType::ALIGNMENT_SET:
+        case BAM::DataSetType::CONSENSUS_ALIGNMENT_SET:
+        case BAM::DataSetType::CONSENSUS_READ_SET:
+        case BAM::DataSetType::SUBREAD_SET:
+        case BAM::DataSetType::TRANSCRIPT_SET:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Checks the positional arguments; returns the exit status of a failed
+// check, or -1 when the run goes on.
+int CheckArguments(const std::vector<std::string>& args)
+{
+    if (args.empty()) {
+        std::cerr << "ERROR: Please provide input files, see --help" << std::endl;
+        return 1;
+    }
+    if (args.size() == 1) {
+        std::cerr << "ERROR: Please provide the input BAM file and the output BAM file"
+                  << std::endl;
+        return 1;
+    }
+    const std::string& input = args[0];
+    if (!BAM::PathExists(input))
+        internal::FatalExit("ParsePositionalArgs", "Input data file does not exist: " + input);
+    {
+        const BAM::DataSet dataset{input};
+        const BAM::DataSetType type = dataset.Type();
+        if (!IsAcceptedInput(type))
+            internal::FatalExit("ParsePositionalArgs", "Unsupported input data file " + input +
+                                                           " of type " +
+                                                           BAM::DataSet::TypeName(type));
+    }
+    if (BAM::PathExists(args[1]))
+        SIERRA_LOG(WARN, "ParsePositionalArgs") << "Overwriting existing output file: " << args[1];
+    return -1;
+}
+
+std::vector<BAM::BamRecord> ReadRecords(const std::string& input)
+{
+    std::vector<BAM::BamRecord> records;
+    records.reserve(kReserved);
+    BAM::DataSet dataset{input};
+    const BAM::ZqiFilter filter = BAM::ZqiFilter::FromDataSet(dataset);
+    std::unique_ptr<BAM::internal::QueryBase<BAM::BamRecord>> query;
+    if (filter.IsEmpty())
+        query = std::make_unique<BAM::EntireFileQuery>(dataset);
+    else
+        query = std::make_unique<BAM::ZqiFilterQuery>(filter, dataset);
+    BAM::BamRecord record;
+    while (query->GetNext(record))
+        records.push_back(record);
+    return records;
+}
+
+void AlignToSeeds(ReadList& reads, const SierraWorkflowHelper& helper)
+{
+    const ReadList seeds = SierraWorkflow::CollectSeeds(reads);
+    MM2Aligner::AlignAgainstSeed(reads, seeds, BEST_ALIGNMENT, STORE_MAPPED, BOUNDARY_OFF,
+                                 KEEP_RECORDS_OFF, STRICT_OFF, FINE_ALIGN,
+                                 static_cast<int>(helper.NumThreads), 0, FAILED_IGNORE);
+}
+
+}  // namespace
+
+ReadList SierraWorkflow::CollectSeeds(const ReadList& reads)
+{
+    std::vector<int> counts(reads.size(), 0);
+    for (const auto& read : reads)
+        for (const auto& mapping : read->Mapped)
+            ++counts[mapping.TargetId];
+    size_t numSeeds = 0;
+    for (const int count : counts)
+        if (count > 0) ++numSeeds;
+    ReadList seeds;
+    seeds.reserve(numSeeds);
+    for (size_t i = 0; i < reads.size(); ++i)
+        if (counts[i] > 0) seeds.push_back(reads[i]);
+    return seeds;
+}
+
+int SierraWorkflow::Runner(const Zorvik::CLI::Results& options)
+{
+    Utility::Stopwatch totalTimer;
+    Utility::SetupToolLogger(options, std::cerr);
+
+    Utility::Stopwatch stepTimer;
+    const SierraSettings settings{options};
+    const bool verbose = settings.Verbose;
+
+    const int argumentStatus = CheckArguments(settings.InputFiles);
+    if (argumentStatus >= 0) return argumentStatus;
+    const std::string inputFile = settings.InputFiles[0];
+    const std::string outputFile = settings.InputFiles[1];
+    const bool useClusterFile = settings.InputFiles.size() == 3;
+
+    bool isXml = false;
+    const std::string prefix = Utility::OutputPrefix(outputFile, &isXml);
+    const BAM::BamHeader header = ExtractHeader(inputFile, settings.CLI, "sierra");
+    const SierraWorkflowHelper helper{settings.NumThreads, verbose};
+
+    internal::VerboseLabel(verbose, "Read BAM");
+    std::vector<BAM::BamRecord> records = ReadRecords(inputFile);
+    Print("Read BAM", verbose, stepTimer, true, static_cast<int>(records.size()));
+
+    auto lengths = std::make_shared<ReadLengths>();
+    lengths->max_load_factor(1.0f);
+    stepTimer.Reset();
+    internal::VerboseLabel(verbose, "Convert to reads");
+    ReadList reads = ConvertRecords(records, lengths);
+    Print("Convert to reads", verbose, stepTimer, true);
+    std::vector<BAM::BamRecord>{}.swap(records);
+
+    internal::VerboseLabel(verbose, "Sort Reads");
+    SortReads(reads);
+    Print("Sort Reads", verbose, stepTimer, true);
+
+    // The length table holds every read and every read holds the table:
+    // emptying it when the run ends lets the reads go.
+    struct ReleaseLengths
+    {
+        std::shared_ptr<ReadLengths>& Table;
+        ~ReleaseLengths() { Table->clear(); }
+    } releaseLengths{lengths};
+
+    if (useClusterFile) {
+        stepTimer.Reset();
+        internal::VerboseLabel(verbose, "Parse cluster file");
+        if (!ApplyClusterFile(reads, settings.InputFiles[2])) {
+            SIERRA_LOG(FATAL, "Runner") << "Cannot open input file.";
+            return 1;
+        }
+        Print("Parse cluster file", verbose, stepTimer, true);
+        stepTimer.Reset();
+        internal::VerboseLabel(verbose, "Read to clusters");
+        AlignToSeeds(reads, helper);
+        Print("Read to clusters", verbose, stepTimer, true);
+    }
+
+    helper.AlignLinear(reads, settings.MinimerSeeds, FINE_CHAIN, FAILED_IGNORE);
+    stepTimer.Reset();
+    internal::VerboseLabel(verbose, "Read to clusters");
+    AlignToSeeds(reads, helper);
+    Print("Read to clusters", verbose, stepTimer, true);
+    helper.AlignLinear(reads, settings.FineSeeds, FINE_ALIGN, FAILED_IGNORE);
+
+    SettleRepresentatives(reads);
+    helper.MergeByMapping(reads, STRICT_OFF, FINE_ALIGN);
+    FoldRepresentatives(reads);
+
+    if (!settings.NoConsensus) {
+        std::map<int32_t, int> sizesBefore;
+        if (!settings.NoConsensusMerge) sizesBefore = ClusterSizes(reads);
+        const auto poaCoverage = static_cast<unsigned long>(settings.PoaCoverage);
+        helper.ConsensusSpoa(reads, reads, poaCoverage);
+        SierraWorkflowHelper::UseConsensusAsSequence(reads);
+
+        if (!settings.NoConsensusMerge) {
+            helper.MergeByMapping(reads, STRICT_ON, FINE_ALIGN);
+            ReadList members = ChangedClusterMembers(reads, sizesBefore);
+            helper.ConsensusSpoa(reads, members, poaCoverage);
+            SierraWorkflowHelper::UseConsensusAsSequence(reads);
+        }
+
+        stepTimer.Reset();
+        helper.WriteOutput(reads, header, prefix, inputFile, isXml, settings.SplitFiles);
+        Print("Write output", verbose, stepTimer, true);
+    }
+
+    SierraWorkflowHelper::WriteClusterFile(reads, prefix + ".cluster");
+    SIERRA_LOG(INFO, "Runner") << "Run Time: " << totalTimer.ElapsedTime();
+    SIERRA_LOG(INFO, "Runner") << "CPU Time: "
+                               << Utility::Stopwatch::FormatDuration(static_cast<int64_t>(
+                                      Utility::Stopwatch::CpuTime() * 1000000000));
+    SIERRA_LOG(INFO, "Runner") << "Peak RSS: "
+                               << (static_cast<double>(Utility::PeakRss()) / 1024 / 1024 / 1024)
+                               << " GB";
+    return 0;
 }
 
 }  // namespace Sierra

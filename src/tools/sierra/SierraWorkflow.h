@@ -1,6 +1,10 @@
 #ifndef TAVRIN3_SIERRA_SIERRAWORKFLOW_H
 #define TAVRIN3_SIERRA_SIERRAWORKFLOW_H
 
+#include <memory>
+#include <vector>
+
+#include "MM2Helper.h"
 #include "cli/Results.h"
 
 namespace Zorvik {
@@ -11,6 +15,11 @@ struct SierraWorkflow
 {
     /// Runs cluster on the parsed results; returns the process exit status.
     static int Runner(const Zorvik::CLI::Results& options);
+
+    /// Every read that some read's mapping points at, once each, in read
+    /// order (reads' Id must equal their position).
+    static std::vector<std::shared_ptr<Zorvik::Read>> CollectSeeds(
+        const std::vector<std::shared_ptr<Zorvik::Read>>& reads);
 };
 
 }  // namespace Sierra

@@ -1,0 +1,207 @@
+// The unpolished transcripts of a cluster run (FASTA, BAM, TranscriptSet)
+// and its membership file.
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "BamWriterPostIndex.h"
+#include "MM2Helper.h"
+#include "dataset/DataSet.h"
+#include "dataset/DataSetMetadata.h"
+#include "dataset/DataSetType.h"
+#include "dataset/ExternalResource.h"
+#include "dataset/Timestamp.h"
+#include "header/ReadGroupEntry.h"
+#include "header/ReadGroupId.h"
+#include "record/Tag.h"
+#include "sierra/ClusterTasks.h"
+
+namespace Zorvik {
+
+namespace {
+
+struct ClusterEntry
+{
+    std::vector<std::string> Members;
+    std::map<std::pair<int16_t, int16_t>, int> BarcodeCounts;
+};
+
+struct BamOutput
+{
+    std::string Filename;
+    int64_t NumRecords = 0;
+    int64_t TotalLength = 0;
+};
+
+std::string BarcodeText(const std::map<std::pair<int16_t, int16_t>, int>& counts)
+{
+    std::string text;
+    for (const auto& entry : counts) {
+        if (!text.empty()) text += ';';
+        text += std::to_string(entry.first.first) + ',' + std::to_string(entry.first.second) + ',' +
+                std::to_string(entry.second);
+    }
+    return text;
+}
+
+std::string JoinNames(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) text += ',';
+        text += names[i];
+    }
+    return text;
+}
+
+BAM::ReadGroupEntry TranscriptReadGroup()
+{
+    BAM::ReadGroupEntry readGroup{BAM::ComputeReadGroupId("transcript", "TRANSCRIPT")};
+    readGroup.ReadType("TRANSCRIPT");
+    readGroup.MovieName("transcript");
+    return readGroup;
+}
+
+BAM::BamRecord TranscriptRecord(const BAM::BamHeader& header, const BAM::ReadGroupEntry& readGroup,
+                                const Read& representative, const ClusterEntry& cluster, int number)
+{
+    BAM::BamRecord record{header};
+    record.Impl().SetSequenceAndQualities(representative.Sequence, std::string{});
+    record.Impl().AddTag("ib", BAM::Tag{BarcodeText(cluster.BarcodeCounts)});
+    record.Impl().AddTag("im", BAM::Tag{JoinNames(cluster.Members)});
+    record.Impl().AddTag("is", BAM::Tag{static_cast<uint32_t>(cluster.Members.size())});
+    record.HoleNumber(number);
+    record.ReadGroup(readGroup);
+    record.Impl().Name("transcript/" + std::to_string(number));
+    return record;
+}
+
+void WriteTranscriptSet(const BamOutput& output, const std::string& name, const std::string& tags)
+{
+    const std::string bamName = output.Filename;
+    const std::string xmlName = bamName.substr(0, bamName.size() - 4) + ".transcriptset.xml";
+
+    BAM::DataSet dataset{BAM::DataSetType::TRANSCRIPT_SET};
+    dataset.Attribute("Tags", tags);
+    BAM::ExternalResource resource{"Zorvik.TranscriptReadFile.TranscriptReadBamFile",
+                                   BAM::DataSet::ResourcePathForXml(bamName, xmlName)};
+    resource.FileIndices().Add(BAM::FileIndex{
+        "Zorvik.Index.ZorvikIndex", BAM::DataSet::ResourcePathForXml(bamName + ".zqi", xmlName)});
+    dataset.ExternalResources().Add(resource);
+    dataset.Attribute("Name", name);
+    dataset.Attribute("TimeStampedName", name + "-" + BAM::internal::CurrentDataSetTimestamp());
+    dataset.Metadata(BAM::DataSetMetadata{std::to_string(output.NumRecords),
+                                          std::to_string(output.TotalLength)});
+    std::ofstream out{xmlName};
+    dataset.SaveToStream(out);
+}
+
+}  // namespace
+
+void SierraWorkflowHelper::WriteOutput(const ReadList& reads, const BAM::BamHeader& header,
+                                       const std::string& prefix, const std::string& inputFile,
+                                       bool isXml, int splitFiles) const
+{
+    std::map<int32_t, int> mappingCounts;
+    for (const auto& read : reads)
+        for (const auto& mapping : read->Mapped)
+            ++mappingCounts[mapping.TargetId];
+    const auto countOf = [&](const Read& read) {
+        const auto found = mappingCounts.find(read.Id);
+        return found == mappingCounts.end() ? 0 : found->second;
+    };
+
+    internal::VerboseLabel(Verbose, "Write output");
+
+    std::map<std::string, ClusterEntry> clusters;
+    for (const auto& read : reads) {
+        for (const auto& mapping : read->Mapped) {
+            ClusterEntry& entry = clusters[reads[mapping.TargetId]->Name];
+            entry.Members.push_back(read->Name);
+            ++entry.BarcodeCounts[read->Barcodes];
+        }
+    }
+
+    std::ofstream fasta{prefix + ".fasta"};
+    BAM::BamHeader outputHeader = header.Clone();
+    const BAM::ReadGroupEntry readGroup = TranscriptReadGroup();
+    outputHeader.SetReadGroupList({readGroup});
+
+    int numTranscripts = 0;
+    for (const auto& read : reads)
+        if (countOf(*read) >= 2) ++numTranscripts;
+    const int perFile =
+        splitFiles > 0
+            ? static_cast<int>(std::ceil(static_cast<double>(numTranscripts) / splitFiles))
+            : 0;
+
+    std::vector<BamOutput> outputs;
+    std::unique_ptr<BamWriterPostIndex> writer;
+    const auto startFile = [&](const std::string& filename) {
+        outputs.push_back(BamOutput{filename});
+        auto next = std::make_unique<BamWriterPostIndex>(filename, outputHeader);
+        // Replacing the previous writer completes and indexes its file.
+        writer = std::move(next);
+    };
+    if (reads.empty()) startFile(prefix + ".bam");
+
+    int number = 0;
+    for (const auto& read : reads) {
+        const int count = countOf(*read);
+        if (count < 2) continue;
+        if (splitFiles <= 0) {
+            if (number == 0) startFile(prefix + ".bam");
+        } else if (number % perFile == 0) {
+            startFile(prefix + "." + std::to_string(outputs.size()) + ".bam");
+        }
+
+        fasta << ">isoform_" << number << " full_length_coverage=" << count
+              << ";length=" << read->Length << '\n'
+              << read->Sequence << '\n';
+
+        const auto cluster = clusters.find(read->Name);
+        if (cluster == clusters.end())
+            internal::FatalExit("WriteOutput",
+                                "Could not find reads mapping to this cluster consensus!");
+        writer->Write(TranscriptRecord(outputHeader, readGroup, *read, cluster->second, number));
+        outputs.back().NumRecords += 1;
+        outputs.back().TotalLength += static_cast<int64_t>(read->Sequence.size());
+        ++number;
+    }
+
+    std::string inputName;
+    std::string inputTags;
+    if (isXml) {
+        const BAM::DataSet input{inputFile};
+        inputName = input.Attribute("Name");
+        inputTags = input.Attribute("Tags");
+    }
+    const std::string tags = inputTags + (inputTags.empty() ? "" : ",") + "unpolished,hidden";
+    std::string baseName = inputName;
+    if (baseName.empty()) {
+        const auto slash = prefix.rfind('/');
+        baseName = slash == std::string::npos ? prefix : prefix.substr(slash + 1);
+    }
+    for (const auto& output : outputs)
+        WriteTranscriptSet(output, baseName + " (unpolished)", tags);
+
+    writer.reset();
+    fasta.close();
+}
+
+void SierraWorkflowHelper::WriteClusterFile(const ReadList& reads, const std::string& filename)
+{
+    std::ofstream out{filename};
+    out << "from to\n";
+    for (const auto& read : reads)
+        for (const auto& mapping : read->Mapped)
+            out << read->Name << ' ' << reads[mapping.TargetId]->Name << '\n';
+}
+
+}  // namespace Zorvik
