@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 
 #include "BamWriterPostIndex.h"
 #include "MM2Helper.h"
@@ -135,6 +136,8 @@ void WriteConsensusReadSet(const std::string& bamFile, const int numRecords,
 
     std::ofstream out{xmlFile, std::ios::trunc};
     dataset.SaveToStream(out);
+    out.close();
+    if (!out) throw std::runtime_error{"could not write dataset XML " + xmlFile};
 }
 
 void IndiaWorkflow::ParsePositionalArgs(const std::vector<std::string>& args, InputFile& input,
@@ -266,9 +269,24 @@ int IndiaWorkflow::Runner(const Zorvik::CLI::Results& options)
         writer->Write(*result.Flnc);
     }
 
+    // An output that could not be written must not pass for a finished run:
+    // the other outputs are still completed, and the exit status tells.
+    bool outputsWritten = static_cast<bool>(report);
+    if (!outputsWritten) ZV_LOG_ERROR << "Could not write report " << reportCsv;
+    const auto tryWrite = [&outputsWritten](const auto& write) {
+        try {
+            write();
+        } catch (const std::exception& e) {
+            Logging::LogMessage(__FILE__, "Runner", __LINE__, Logging::LogLevel::ERROR,
+                                Logging::Logger::Current())
+                << e.what();
+            outputsWritten = false;
+        }
+    };
+
     const int numRecords = settings.RequirePolyA ? counters.NumFlncPolyA : counters.NumFlnc;
-    WriteConsensusReadSet(bamFile, numRecords, counters.NumBases);
-    counters.WriteSummaryJson(summaryJson);
+    tryWrite([&]() { WriteConsensusReadSet(bamFile, numRecords, counters.NumBases); });
+    tryWrite([&]() { counters.WriteSummaryJson(summaryJson); });
 
     ZV_LOG_INFO << "Output reads: " << numRecords;
     ZV_LOG_INFO << "Output bases: " << counters.NumBases;
@@ -280,9 +298,13 @@ int IndiaWorkflow::Runner(const Zorvik::CLI::Results& options)
                 << static_cast<double>(Utility::PeakRss()) / 1024 / 1024 / 1024 << " GB";
 
     report.close();
+    if (!report && outputsWritten) {
+        ZV_LOG_ERROR << "Could not write report " << reportCsv;
+        outputsWritten = false;
+    }
     query.reset();
     writer.reset();
-    return 0;
+    return outputsWritten ? 0 : EXIT_FAILURE;
 }
 
 }  // namespace India

@@ -39,6 +39,8 @@ void FilterOutput::WriteSummaryJson(const std::string& filename) const
     summary["num_reads_flnc_polya"] = NumFlncPolyA;
     std::ofstream out{filename, std::ios::trunc};
     out << summary.dump();
+    out.close();
+    if (!out) throw std::runtime_error{"could not write filter summary " + filename};
 }
 
 IndiaWorkflowHelper::IndiaWorkflowHelper(const size_t threads, const bool verbose,
@@ -119,7 +121,16 @@ ProcessResult IndiaWorkflowHelper::ProcessRecord(const BAM::BamRecord& record,
 
     if (tail >= MinRunLength) {
         if (requirePolyA) {
-            copy->Clip(BAM::ClipType::CLIP_TO_QUERY, 0, static_cast<int32_t>(n - tail));
+            // Clip windows are in the read's own query coordinates: 0-based
+            // for consensus reads, but a subread-type record starts at its
+            // query start, and a window from 0 would cut it short.
+            const auto type = copy->Type();
+            const int32_t queryStart =
+                type == BAM::RecordType::CCS || type == BAM::RecordType::TRANSCRIPT
+                    ? 0
+                    : copy->QueryStart();
+            copy->Clip(BAM::ClipType::CLIP_TO_QUERY, queryStart,
+                       queryStart + static_cast<int32_t>(n - tail));
             bases.resize(n - tail);
             n = bases.size();
         }

@@ -33,8 +33,10 @@ void RunBatches(std::vector<Batch>& batches, size_t threads, const Body& body)
             body(batch);
         return;
     }
-    Parallel::FireAndForget pool{threads, 2};
+    // The counter outlives the pool: should a submission rethrow a task's
+    // failure, the pool's destruction joins workers that may still lower it.
     std::atomic<int> pending{0};
+    Parallel::FireAndForget pool{threads, 2};
     for (auto& batch : batches) {
         ++pending;
         pool.Submit(

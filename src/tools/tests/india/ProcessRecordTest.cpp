@@ -145,6 +145,54 @@ TEST(ProcessRecord, ClippedTailTakesQualitiesAlong)
         ASSERT_EQ(i % 40, qualities[i]) << i;
 }
 
+TEST(ProcessRecord, ReverseStrandTailIsClippedAtTheNativeEnd)
+{
+    // Stored reverse-complemented, the tail lies at the start of the stored
+    // bases; the clip must still take it from the read's 3' end, with the
+    // matching qualities.
+    const std::string native = Body80 + std::string(25, 'A');
+    const BamRecord record = CcsRecord(Zorvik::ReverseComplement(native), true);
+    IndiaWorkflowHelper helper{1, false, true};
+    const auto result = helper.Process(record, {});
+    ASSERT_TRUE(result.Flnc);
+    EXPECT_EQ(25, result.PolyALength);
+    EXPECT_EQ(80, result.InsertLength);
+    EXPECT_FALSE(result.Flnc->Impl().IsReverseStrand());
+    EXPECT_EQ(Body80, result.Flnc->Impl().Sequence());
+    const auto stored = record.Impl().Qualities();
+    const auto kept = result.Flnc->Impl().Qualities();
+    ASSERT_EQ(80u, kept.size());
+    for (size_t i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(stored[stored.size() - 1 - i], kept[i]) << i;
+    EXPECT_EQ(0, result.Flnc->QueryStart());
+    EXPECT_EQ(80, result.Flnc->QueryEnd());
+}
+
+TEST(ProcessRecord, TailClipKeepsTheQueryStartOfSubreadTypeRecords)
+{
+    // A read whose query coordinates do not start at 0 loses only its tail.
+    const std::string bases = Body80 + std::string(30, 'A');
+    BamRecord record{BamHeader::ParseSamText(
+        "@HD\tVN:1.6\tSO:unknown\tzq:3.0.5\n"
+        "@RG\tID:4a2b6c1d\tPL:ZORVIK\tDS:READTYPE=SUBREAD;BINDINGKIT=736-518-500;"
+        "SEQUENCINGKIT=736-664-300;BASECALLERVERSION=5.0.0.6236;FRAMERATEHZ=100.000000\t"
+        "PU:m64013_201215_120000\tPM:VORTEL\n")};
+    record.Impl().Name("m64013_201215_120000/7/100_210");
+    record.Impl().SetSequenceAndQualities(bases, std::string(bases.size(), '5'));
+    record.Impl().AddTag("RG", Zorvik::BAM::Tag{std::string{"4a2b6c1d"}});
+    record.QueryStart(100);
+    record.QueryEnd(210);
+    IndiaWorkflowHelper helper{1, false, true};
+    const auto result = helper.Process(record, {});
+    ASSERT_TRUE(result.Flnc);
+    EXPECT_EQ(30, result.PolyALength);
+    EXPECT_EQ(80, result.InsertLength);
+    EXPECT_EQ(Body80, result.Flnc->Sequence());
+    EXPECT_EQ(80u, result.Flnc->Qualities().size());
+    EXPECT_EQ(100, result.Flnc->QueryStart());
+    EXPECT_EQ(180, result.Flnc->QueryEnd());
+}
+
 TEST(ProcessRecord, RecordWithoutQualitiesKeepsNone)
 {
     BamRecord record = CcsRecord(Body80);

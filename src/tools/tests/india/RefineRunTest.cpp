@@ -152,6 +152,29 @@ TEST(RefineRun, ExtraArgumentsNameTheJsonAndCsv)
     ExpectValidOutputs(dir.File("out"), 236);
 }
 
+TEST(RefineRun, UnwritableSideOutputsFailTheRun)
+{
+    struct Case
+    {
+        std::string argument;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {"missing/summary.json", "could not write filter summary "},
+        {"missing/rows.csv", "Could not write report "},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const auto run = RunTavrin3({"refine", Small + "ccs.bam", Small + "primers.fasta",
+                                     dir.File("out.bam"), dir.File(c.argument)});
+        // The run must not pass for a success, yet the outputs that can be
+        // written are still finished.
+        EXPECT_EQ(1, run.status) << c.argument;
+        EXPECT_THAT(run.err, testing::HasSubstr(c.message + dir.File(c.argument))) << c.argument;
+        ExpectValidOutputs(dir.File("out"), 236);
+    }
+}
+
 // Three hand-made reads: a reverse-strand read, one whose barcode pair names
 // one primer twice, and a read without the bx tag at the end.
 std::string CraftedSam(bool withMissingBx)
