@@ -29,6 +29,8 @@ function(tavrin_test name dir)
     return()
   endif()
   add_executable(${name} ${sources})
+  # testing/support holds helpers that several test folders share.
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/testing/support)
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     TAVRIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

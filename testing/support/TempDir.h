@@ -1,5 +1,5 @@
-#ifndef ZVBAM_TESTS_HEADER_TEMPDIR_H
-#define ZVBAM_TESTS_HEADER_TEMPDIR_H
+#ifndef TAVRIN_TESTING_SUPPORT_TEMPDIR_H
+#define TAVRIN_TESTING_SUPPORT_TEMPDIR_H
 
 #include <cstdlib>
 #include <filesystem>
