@@ -20,12 +20,20 @@ BamWriterPostIndex::BamWriterPostIndex(std::string filename, const BAM::BamHeade
     : writer_{std::make_unique<BAM::BamWriter>(filename, header, -1, WriterThreads,
                                                BAM::ComputeBins, true)}
     , filename_{std::move(filename)}
+    , uncaughtAtStart_{std::uncaught_exceptions()}
 {}
 
 void BamWriterPostIndex::Write(const BAM::BamRecord& record) { writer_->Write(record); }
 
 BamWriterPostIndex::~BamWriterPostIndex()
 {
+    if (std::uncaught_exceptions() > uncaughtAtStart_) {
+        // The run is failing: a truncated file under the final name would
+        // pass for a finished output. The writer's own destructor drops its
+        // temporary file when it goes away during unwinding.
+        writer_.reset();
+        return;
+    }
     try {
         // The BAM file must be complete under its final name before it can
         // be reopened for indexing.

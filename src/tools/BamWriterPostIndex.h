@@ -15,7 +15,9 @@ namespace Zorvik {
 /// Records go to a temporary file; the destructor moves it to its final name
 /// and then indexes it. A tool that must never leave a BAM file without an
 /// index behind ends the process (FATAL, exit status 1) when indexing fails,
-/// because a destructor cannot report the failure otherwise.
+/// because a destructor cannot report the failure otherwise. Destroyed while
+/// an exception unwinds through it (a run that failed half-way), it publishes
+/// nothing: the partial file is discarded and no index is built.
 class BamWriterPostIndex
 {
 public:
@@ -34,6 +36,7 @@ public:
 private:
     std::unique_ptr<BAM::BamWriter> writer_;
     std::string filename_;
+    int uncaughtAtStart_;
 };
 
 }  // namespace Zorvik

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "dataset/DataSet.h"
+#include "io/FileUtils.h"
+
 namespace Zorvik {
 namespace Utility {
 
@@ -17,11 +20,13 @@ std::string Lower(std::string text)
     return text;
 }
 
-// Removes the first case-insensitive occurrence of the suffix text, wherever
-// it is, and joins what stood before and after it.
-void EraseFirst(std::string& prefix, const std::string& text)
+// Removes the first case-insensitive occurrence of the suffix text in the
+// file's base name (from position `from` on) and joins what stood before and
+// after it. Folders are never searched: a folder named like "run.bam" must
+// not lose its suffix, or the outputs would go to another folder.
+void EraseFirst(std::string& prefix, const std::string& text, const size_t from)
 {
-    const size_t found = Lower(prefix).find(Lower(text));
+    const size_t found = Lower(prefix).find(Lower(text), from);
     if (found != std::string::npos) prefix.erase(found, text.size());
 }
 
@@ -30,27 +35,55 @@ void EraseFirst(std::string& prefix, const std::string& text)
 std::string OutputPrefix(std::string output, bool* isXml)
 {
     const size_t slash = output.rfind('/');
-    const std::string base = slash == std::string::npos ? output : output.substr(slash + 1);
+    const size_t baseStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::string base = output.substr(baseStart);
     const size_t dot = base.rfind('.');
     const std::string extension = dot == std::string::npos ? "" : Lower(base.substr(dot + 1));
 
     std::string prefix = output;
     if (extension == "xml") {
         if (isXml) *isXml = true;
-        EraseFirst(prefix, ".transcriptset.xml");
-        EraseFirst(prefix, ".consensusreadset.xml");
-        EraseFirst(prefix, ".subreadset.xml");
+        EraseFirst(prefix, ".transcriptset.xml", baseStart);
+        EraseFirst(prefix, ".consensusreadset.xml", baseStart);
+        EraseFirst(prefix, ".subreadset.xml", baseStart);
     } else if (extension == "bam") {
-        EraseFirst(prefix, ".bam");
+        EraseFirst(prefix, ".bam", baseStart);
     } else if (extension == "cluster") {
-        EraseFirst(prefix, ".cluster");
+        EraseFirst(prefix, ".cluster", baseStart);
     } else if (extension == "csv") {
-        EraseFirst(prefix, ".csv");
+        EraseFirst(prefix, ".csv", baseStart);
     } else {
         std::cerr << "ERROR: Unknown file extension for output file: " << output << std::endl;
         std::exit(EXIT_FAILURE);
     }
     return prefix;
+}
+
+void CheckInputOutputArgs(const std::vector<std::string>& args,
+                          std::pair<std::string, BAM::DataSetType>& input, std::string& output)
+{
+    const auto fail = [](const std::string& message) {
+        std::cerr << message << std::endl;
+        std::exit(EXIT_FAILURE);
+    };
+    if (args.size() != 2) fail("ERROR: Please provide both arguments: input output");
+    const std::string& name = args[0];
+    if (!BAM::PathExists(name)) fail("ERROR: Input data file does not exist: " + name);
+    const BAM::DataSetType type = BAM::DataSet{name}.Type();
+    switch (type) {
+        case BAM::DataSetType::ALIGNMENT_SET:
+        case BAM::DataSetType::CONSENSUS_ALIGNMENT_SET:
+        case BAM::DataSetType::CONSENSUS_READ_SET:
+        case BAM::DataSetType::SUBREAD_SET:
+            break;
+        default:
+            fail("ERROR: Unsupported input data file " + name + "\n       of type " +
+                 BAM::DataSet::TypeName(type));
+    }
+    input = {name, type};
+    output = args[1];
+    if (BAM::PathExists(output))
+        std::cerr << "Warning: Overwriting existing output file: " << output << std::endl;
 }
 
 }  // namespace Utility

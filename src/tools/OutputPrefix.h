@@ -2,6 +2,10 @@
 #define TAVRIN3_OUTPUTPREFIX_H
 
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "dataset/DataSetType.h"
 
 namespace Zorvik {
 namespace Utility {
@@ -12,6 +16,15 @@ namespace Utility {
 /// otherwise. Any other extension writes "ERROR: Unknown file extension for
 /// output file: <path>" to standard error and ends the process with status 1.
 std::string OutputPrefix(std::string output, bool* isXml);
+
+/// A generic check of "input output" arguments for a tool that reads reads:
+/// exactly two arguments, an existing input that opens as an AlignmentSet,
+/// ConsensusAlignmentSet, ConsensusReadSet or SubreadSet. Stores the input
+/// name with its dataset type and the output name; warns on standard error
+/// when the output exists. Every failure writes an "ERROR: ..." line to
+/// standard error and ends the process with status 1.
+void CheckInputOutputArgs(const std::vector<std::string>& args,
+                          std::pair<std::string, BAM::DataSetType>& input, std::string& output);
 
 }  // namespace Utility
 }  // namespace Zorvik

@@ -238,6 +238,28 @@ TEST(RefineRun, MissingBxTagEndsTheRun)
     EXPECT_FALSE(std::filesystem::exists(dir.File("flnc.bam")));
 }
 
+TEST(RefineRun, RecordErrorLeavesNoFinishedOutput)
+{
+    // An FLNC read without its barcode pair fails the run in the record
+    // layer: the BAM file written so far must not appear as a finished output.
+    TempDir dir;
+    const std::string header = Shell(Samtools + " view -H " + Small + "ccs.bam | grep -v '^@PG'");
+    std::string bases;
+    for (int i = 0; i < 40; ++i)
+        bases += "ACGTTGCA";
+    const std::string input = MakeBam(
+        dir, "nobc",
+        header + "m64013_201215_120000/1/ccs\t4\t*\t0\t255\t*\t*\t0\t0\t" + bases +
+            "\t*\tbx:B:i,30,26\tbc:B:S,0,1\tRG:Z:35f90442\n" +
+            "m64013_201215_120000/2/ccs\t4\t*\t0\t255\t*\t*\t0\t0\t" + bases +
+            "\t*\tbx:B:i,30,26\tRG:Z:35f90442\n");
+    const auto run = RunTavrin3({"refine", input, Small + "primers.fasta", dir.File("flnc.bam")});
+    EXPECT_NE(0, run.status);
+    EXPECT_THAT(run.err, testing::HasSubstr("barcode tag (bc)"));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("flnc.bam")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("flnc.bam.zqi")));
+}
+
 TEST(RefineRun, WrongBxTagsEndTheRun)
 {
     struct Case

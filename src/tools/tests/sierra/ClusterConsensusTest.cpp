@@ -105,7 +105,11 @@ TEST(ClusterConsensusDeathTest, ClusterWithoutItsRepresentativeEndsTheRun)
                    MakeRead(2, "y", "ACGTACGA")};
     Link(reads, 1, 0);
     Link(reads, 2, 0);
-    const SierraWorkflowHelper helper{1, false};
-    EXPECT_EXIT(helper.ConsensusSpoa(reads, reads, 10), testing::ExitedWithCode(1),
-                "PROBLEM for cluster rep and reads \tx\ty");
+    // Also from a worker thread: the run ends instead of waiting for it.
+    for (const size_t threads : {size_t{1}, size_t{2}}) {
+        const SierraWorkflowHelper helper{threads, false};
+        EXPECT_EXIT(helper.ConsensusSpoa(reads, reads, 10), testing::ExitedWithCode(1),
+                    "PROBLEM for cluster rep and reads \tx\ty")
+            << threads << " threads";
+    }
 }

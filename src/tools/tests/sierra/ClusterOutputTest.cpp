@@ -10,6 +10,9 @@
 #include "dataset/DataSet.h"
 #include "header/BamHeader.h"
 #include "header/ProgramEntry.h"
+#include "io/BamReader.h"
+#include "record/BamRecord.h"
+#include "record/Tag.h"
 #include "tests/RunTavrin3.h"
 #include "tests/sierra/ClusterTestUtils.h"
 
@@ -100,6 +103,24 @@ TEST(ClusterOutput, TranscriptCarriesMembersAndBarcodeCounts)
     EXPECT_NE(std::string::npos, sam.find("im:Z:m/1/ccs,m/2/ccs,m/3/ccs")) << sam;
     EXPECT_NE(std::string::npos, sam.find("is:i:3")) << sam;
     EXPECT_NE(std::string::npos, sam.find("zm:i:0")) << sam;
+    // samtools shows every integer as "i"; the stored types are checked here.
+    {
+        BAM::BamReader reader{prefix + ".bam"};
+        BAM::BamRecord record;
+        ASSERT_TRUE(reader.GetNext(record));
+        const struct
+        {
+            const char* Name;
+            BAM::TagType Type;
+        } tagTypes[] = {{"ib", BAM::TagType::STRING},
+                        {"im", BAM::TagType::STRING},
+                        {"is", BAM::TagType::UINT32},
+                        {"zm", BAM::TagType::INT32}};
+        for (const auto& tag : tagTypes)
+            EXPECT_EQ(tag.Type, record.Impl().TagValue(tag.Name).Type()) << tag.Name;
+        EXPECT_EQ(3u, record.Impl().TagValue("is").ToUInt32());
+        EXPECT_FALSE(reader.GetNext(record));
+    }
 
     const std::string header =
         Command(std::string{SAMTOOLS_EXECUTABLE} + " view -H " + prefix + ".bam");

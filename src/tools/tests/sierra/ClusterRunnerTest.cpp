@@ -178,6 +178,29 @@ TEST(ClusterRunner, ClustersOfTheExampleMatchItsTruth)
     EXPECT_GE(clustered, 200);
 }
 
+TEST(ClusterRunner, OutputsDoNotDependOnTheThreadCount)
+{
+    // Worker threads take batches in any order; what they find must not.
+    TempDir dir;
+    const std::string input = SmallInput(dir, 120);
+    std::map<std::string, std::string> first;
+    for (const std::string threads : {"1", "3"}) {
+        const std::string stem = dir.File("j" + threads);
+        const auto result = RunTavrin3({"cluster", input, stem + ".bam", "-j", threads});
+        ASSERT_EQ(0, result.status) << result.err;
+        const std::map<std::string, std::string> outputs{
+            {"fasta", TempDir::Read(stem + ".fasta")},
+            {"cluster", TempDir::Read(stem + ".cluster")},
+            {"records", Samtools("view " + stem + ".bam")}};
+        EXPECT_GT(outputs.at("cluster").size(), 8u);
+        if (first.empty())
+            first = outputs;
+        else
+            for (const auto& output : outputs)
+                EXPECT_EQ(first.at(output.first), output.second) << output.first;
+    }
+}
+
 TEST(ClusterRunner, SplitXmlOutputAndClusterFileRerun)
 {
     TempDir dir;
@@ -224,6 +247,38 @@ TEST(ClusterRunner, NoConsensusWritesTheMembershipFileOnly)
     EXPECT_NE(std::string::npos, result.err.find("Run Time: "));
     EXPECT_NE(std::string::npos, result.err.find("CPU Time: "));
     EXPECT_NE(std::string::npos, result.err.find("Peak RSS: "));
+}
+
+TEST(ClusterRunner, NoConsensusMergeRunsOneConsensusAndOneMerge)
+{
+    TempDir dir;
+    const std::string input = SmallInput(dir, 40);
+    const auto countLines = [](const std::string& log, const std::string& start) {
+        int n = 0;
+        for (const auto& line : Lines(log)) {
+            const auto at = line.find(start);
+            if (at != std::string::npos && line.compare(at + start.size(), 1, "(") != 0) ++n;
+        }
+        return n;
+    };
+    struct Case
+    {
+        std::vector<std::string> flags;
+        int consensusLines;
+        int mergeLines;  // the closing line of each merge by mapping
+    };
+    const std::vector<Case> cases{{{}, 2, 2}, {{"--no-consensus-merge"}, 1, 1}};
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"cluster", input, dir.File("m.bam"), "--log-level", "INFO"};
+        args.insert(args.end(), c.flags.begin(), c.flags.end());
+        const auto result = RunTavrin3(args);
+        ASSERT_EQ(0, result.status) << result.err;
+        EXPECT_EQ(c.consensusLines, countLines(result.err, "Consensus                : "))
+            << result.err;
+        EXPECT_EQ(c.mergeLines, countLines(result.err, "Merge by mapping         : "))
+            << result.err;
+        EXPECT_TRUE(BamIsValid(dir.File("m.bam")));
+    }
 }
 
 TEST(ClusterRunner, EmptyInputRunsToTheEnd)

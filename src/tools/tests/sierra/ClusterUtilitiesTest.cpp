@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <iostream>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -27,7 +28,11 @@ public:
         logger_ = new Logging::Logger{text_, Logging::LogLevel::INFO};
         Logging::Logger::Current(logger_);
     }
-    ~CapturedLog() { Logging::Logger::Current(new Logging::Logger{std::cerr, Logging::LogLevel::WARN}); }
+    // Back to a logger like the process's default one (standard error, INFO).
+    ~CapturedLog()
+    {
+        Logging::Logger::Current(new Logging::Logger{std::cerr, Logging::LogLevel::INFO});
+    }
     CapturedLog(const CapturedLog&) = delete;
     CapturedLog& operator=(const CapturedLog&) = delete;
 

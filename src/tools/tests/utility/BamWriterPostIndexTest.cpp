@@ -69,6 +69,26 @@ TEST(BamWriterPostIndex, EmptyFileGetsAnIndexToo)
     EXPECT_EQ("0\n", Shell(std::string{SAMTOOLS_EXECUTABLE} + " view -c " + out));
 }
 
+TEST(BamWriterPostIndex, FailingRunPublishesNothing)
+{
+    // Destroyed while an error unwinds, the writer leaves neither a partial
+    // BAM file under the final name nor an index, nor its temporary file.
+    TempDir dir;
+    const std::string out = dir.File("partial.bam");
+    const auto failHalfway = [&out]() {
+        Zorvik::BamWriterPostIndex writer{out, Zorvik::BAM::BamFile{SmallCcs}.Header()};
+        Zorvik::BAM::BamReader reader{Zorvik::BAM::BamFile{SmallCcs}};
+        Zorvik::BAM::BamRecord record;
+        EXPECT_TRUE(reader.GetNext(record));
+        writer.Write(record);
+        throw std::runtime_error{"record layer failure"};
+    };
+    EXPECT_THROW(failHalfway(), std::runtime_error);
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_FALSE(std::filesystem::exists(out + ".zqi"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.File("")));
+}
+
 TEST(BamWriterPostIndex, UnwritableFolderThrows)
 {
     EXPECT_THROW(Zorvik::BamWriterPostIndex("/nonexistent/folder/out.bam",
