@@ -58,23 +58,31 @@ int32_t QueryPositionFromName(const std::string& name, bool wantStart)
     }
 }
 
+// The query start or end of a record without its qs/qe tag, read from its
+// name; CCS and transcript names carry no query range.
+int32_t QueryBoundaryFromName(const BamRecord& record, bool wantStart)
+{
+    RecordType type;
+    try {
+        type = record.Type();
+    } catch (const std::exception&) {
+        return 0;
+    }
+    const std::string which = wantStart ? "start" : "end";
+    if (type == RecordType::CCS)
+        throw std::runtime_error{"no query " + which + " for CCS read type"};
+    if (type == RecordType::TRANSCRIPT)
+        throw std::runtime_error{"no query " + which + " for transcript read type"};
+    return QueryPositionFromName(record.FullName(), wantStart);
+}
+
 }  // namespace
 
 int32_t BamRecord::QueryStart() const
 {
     const auto value = impl_.TagValue(BamRecordTag::QUERY_START);
     if (!value.IsNull()) return value.ToInt32();
-
-    RecordType type;
-    try {
-        type = Type();
-    } catch (const std::exception&) {
-        return 0;
-    }
-    if (type == RecordType::CCS) throw std::runtime_error{"no query start for CCS read type"};
-    if (type == RecordType::TRANSCRIPT)
-        throw std::runtime_error{"no query start for transcript read type"};
-    return QueryPositionFromName(FullName(), true);
+    return QueryBoundaryFromName(*this, true);
 }
 
 BamRecord& BamRecord::QueryStart(int32_t pos)
@@ -90,17 +98,7 @@ int32_t BamRecord::QueryEnd() const
 {
     const auto value = impl_.TagValue(BamRecordTag::QUERY_END);
     if (!value.IsNull()) return value.ToInt32();
-
-    RecordType type;
-    try {
-        type = Type();
-    } catch (const std::exception&) {
-        return 0;
-    }
-    if (type == RecordType::CCS) throw std::runtime_error{"no query end for CCS read type"};
-    if (type == RecordType::TRANSCRIPT)
-        throw std::runtime_error{"no query end for transcript read type"};
-    return QueryPositionFromName(FullName(), false);
+    return QueryBoundaryFromName(*this, false);
 }
 
 BamRecord& BamRecord::QueryEnd(int32_t pos)
