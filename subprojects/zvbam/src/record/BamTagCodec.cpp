@@ -131,20 +131,10 @@ void AppendScalar(std::vector<uint8_t>& out, T value)
     out.insert(out.end(), bytes, bytes + sizeof(T));
 }
 
+// The type code of a value: the same letters serve a scalar and the element
+// type of an array.
 template <typename T>
-constexpr uint8_t ArraySubtype()
-{
-    if constexpr (std::is_same_v<T, int8_t>) return 'c';
-    if constexpr (std::is_same_v<T, uint8_t>) return 'C';
-    if constexpr (std::is_same_v<T, int16_t>) return 's';
-    if constexpr (std::is_same_v<T, uint16_t>) return 'S';
-    if constexpr (std::is_same_v<T, int32_t>) return 'i';
-    if constexpr (std::is_same_v<T, uint32_t>) return 'I';
-    if constexpr (std::is_same_v<T, float>) return 'f';
-}
-
-template <typename T>
-constexpr uint8_t ScalarCode()
+constexpr uint8_t TypeCode()
 {
     if constexpr (std::is_same_v<T, int8_t>) return 'c';
     if constexpr (std::is_same_v<T, uint8_t>) return 'C';
@@ -187,7 +177,7 @@ struct ValueWriter : public boost::static_visitor<void>
     {
         if (values.size() > std::numeric_limits<uint32_t>::max())
             throw std::runtime_error{"array tag value has too many elements"};
-        out_.push_back(ArraySubtype<T>());
+        out_.push_back(TypeCode<T>());
         AppendScalar<uint32_t>(out_, static_cast<uint32_t>(values.size()));
         const auto* bytes = reinterpret_cast<const uint8_t*>(values.data());
         out_.insert(out_.end(), bytes, bytes + values.size() * sizeof(T));
@@ -217,7 +207,7 @@ struct TypeCoder : public boost::static_visitor<uint8_t>
     template <typename T>
     std::enable_if_t<std::is_arithmetic_v<T>, uint8_t> operator()(const T&) const
     {
-        return ScalarCode<T>();
+        return TypeCode<T>();
     }
 };
 
