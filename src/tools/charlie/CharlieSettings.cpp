@@ -1,7 +1,7 @@
 #include "charlie/CharlieSettings.h"
 
 #include "ToolLogger.h"
-#include "Version.h"
+#include "ToolInterface.h"
 
 namespace Zorvik {
 namespace Charlie {
@@ -33,14 +33,10 @@ CharlieSettings::CharlieSettings(const Zorvik::CLI::Results& options)
 Zorvik::CLI::Interface CharlieSettings::CreateCLI()
 {
     using namespace Zorvik::CLI;
-    Interface i{"tavrin_summarize",
-                "tavrin3 summarize - create barcode overview from transcripts (POLISHED to CSV)",
-                ProgramVersionText()};
-
-    i.AddHelpOption(DefaultHelpOption());
-    i.AddLogLevelOption(OptionNames::LogLevel());
-    i.AddVersionOption(DefaultVersionOption());
-    i.AddVerboseOption(DefaultVerboseOption());
+    Interface i = Utility::ToolInterface(
+        "tavrin_summarize",
+        "tavrin3 summarize - create barcode overview from transcripts (POLISHED to CSV)",
+        OptionNames::LogLevel());
 
     i.AddPositionalArguments({
         {"polished.bam|xml", "Input polished BAM or TranscriptSet XML", "<polished.bam|xml>"},

@@ -1,7 +1,7 @@
 #include "india/IndiaSettings.h"
 
 #include "RejectMatchOperations.h"
-#include "Version.h"
+#include "ToolInterface.h"
 
 namespace Zorvik {
 namespace India {
@@ -61,15 +61,11 @@ IndiaSettings::IndiaSettings(const Zorvik::CLI::Results& options)
 Zorvik::CLI::Interface IndiaSettings::CreateCLI()
 {
     using namespace Zorvik::CLI;
-    Interface i{"tavrin_refine",
-                "tavrin3 refine - remove polyA and concatemers from FL reads and generate FLNC "
-                "transcripts (FL to FLNC)",
-                ProgramVersionText()};
-
-    i.AddHelpOption(DefaultHelpOption());
-    i.AddLogLevelOption(OptionNames::LogLevel());
-    i.AddVersionOption(DefaultVersionOption());
-    i.AddVerboseOption(DefaultVerboseOption());
+    Interface i = Utility::ToolInterface(
+        "tavrin_refine",
+        "tavrin3 refine - remove polyA and concatemers from FL reads and generate FLNC "
+        "transcripts (FL to FLNC)",
+        OptionNames::LogLevel());
 
     i.AddPositionalArguments({
         {"ccs.demux.bam|xml", "Input demuxed ccs BAM or ConsensusReadSet XML", "<ccs.demux.bam|xml>"},

@@ -5,7 +5,7 @@
 #include "RejectMatchOperations.h"
 #include "SettingsValues.h"
 #include "ThreadCount.h"
-#include "Version.h"
+#include "ToolInterface.h"
 #include "logging/Logging.h"
 
 namespace Zorvik {
@@ -90,15 +90,11 @@ size_t SierraSettings::ThreadCount(int n)
 Zorvik::CLI::Interface SierraSettings::CreateCLI()
 {
     using namespace Zorvik::CLI;
-    Interface i{"tavrin_cluster",
-                "tavrin3 cluster - cluster FLNC reads and generate unpolished transcripts (FLNC "
-                "to UNPOLISHED)",
-                ProgramVersionText()};
-
-    i.AddHelpOption(DefaultHelpOption());
-    i.AddLogLevelOption(OptionNames::LogLevel());
-    i.AddVersionOption(DefaultVersionOption());
-    i.AddVerboseOption(DefaultVerboseOption());
+    Interface i = Utility::ToolInterface(
+        "tavrin_cluster",
+        "tavrin3 cluster - cluster FLNC reads and generate unpolished transcripts (FLNC "
+        "to UNPOLISHED)",
+        OptionNames::LogLevel());
 
     i.AddPositionalArguments({
         {"flnc.bam|xml", "Input flnc BAM or ConsensusReadSet XML", "<flnc.bam|xml>"},

@@ -4,7 +4,7 @@
 #include "SettingsValues.h"
 #include "ThreadCount.h"
 #include "ToolLogger.h"
-#include "Version.h"
+#include "ToolInterface.h"
 
 namespace Zorvik {
 namespace Tango {
@@ -67,14 +67,10 @@ size_t TangoSettings::ThreadCount(int n)
 Zorvik::CLI::Interface TangoSettings::CreateCLI()
 {
     using namespace Zorvik::CLI;
-    Interface i{"tavrin_polish",
-                "tavrin3 polish - polish transcripts using subreads (UNPOLISHED to POLISHED)",
-                ProgramVersionText()};
-
-    i.AddHelpOption(DefaultHelpOption());
-    i.AddLogLevelOption(OptionNames::LogLevel());
-    i.AddVersionOption(DefaultVersionOption());
-    i.AddVerboseOption(DefaultVerboseOption());
+    Interface i = Utility::ToolInterface(
+        "tavrin_polish",
+        "tavrin3 polish - polish transcripts using subreads (UNPOLISHED to POLISHED)",
+        OptionNames::LogLevel());
 
     i.AddPositionalArguments({
         {"unpolished.bam|xml", "Input unpolished BAM or TranscriptSet XML",
