@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 
+#include "BenchData.h"
 #include "dataset/DataSet.h"
 #include "index/ZqiBuilder.h"
 #include "index/ZqiFile.h"
@@ -35,20 +36,11 @@ using namespace Zorvik::BAM;
 
 namespace {
 
-std::string InputFile()
-{
-    const char* folder = std::getenv("TAVRIN_BENCH_DATA");
-    if (folder == nullptr) return {};
-    const std::string path = std::string{folder} + "/ccs.bam";
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 ? path : std::string{};
-}
+std::string InputFile() { return bench::BenchDataFile("ccs.bam"); }
 
 bool HaveInput(benchmark::State& state, const std::string& path)
 {
-    if (!path.empty()) return true;
-    state.SkipWithError("set TAVRIN_BENCH_DATA to a folder holding ccs.bam");
-    return false;
+    return bench::HaveInput(state, path, "set TAVRIN_BENCH_DATA to a folder holding ccs.bam");
 }
 
 // Peak resident memory (VmHWM) in KiB; ResetPeakMemory starts a new peak.

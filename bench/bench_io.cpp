@@ -25,6 +25,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "BenchData.h"
 #include "dataset/DataSet.h"
 #include "io/BamFile.h"
 #include "io/BamReader.h"
@@ -36,20 +37,11 @@ namespace {
 
 using namespace Zorvik::BAM;
 
-std::string InputFile()
-{
-    const char* folder = std::getenv("TAVRIN_BENCH_DATA");
-    if (folder == nullptr) return {};
-    const std::string path = std::string{folder} + "/subreads.bam";
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 ? path : std::string{};
-}
+std::string InputFile() { return bench::BenchDataFile("subreads.bam"); }
 
 bool HaveInput(benchmark::State& state, const std::string& path)
 {
-    if (!path.empty()) return true;
-    state.SkipWithError("set TAVRIN_BENCH_DATA to a folder holding subreads.bam");
-    return false;
+    return bench::HaveInput(state, path, "set TAVRIN_BENCH_DATA to a folder holding subreads.bam");
 }
 
 std::string OutputFile(const std::string& name)
@@ -137,13 +129,7 @@ void BM_BareHtslibRead(benchmark::State& state)
     if (!HaveInput(state, path)) return;
     int64_t records = 0;
     for (auto _ : state) {
-        std::unique_ptr<htsFile, int (*)(htsFile*)> file{hts_open(path.c_str(), "rb"), hts_close};
-        if (!file) throw std::runtime_error{"cannot open " + path};
-        std::unique_ptr<sam_hdr_t, void (*)(sam_hdr_t*)> header{sam_hdr_read(file.get()),
-                                                                 sam_hdr_destroy};
-        std::unique_ptr<bam1_t, void (*)(bam1_t*)> record{bam_init1(), bam_destroy1};
-        int64_t n = 0;
-        while (bam_read1(file->fp.bgzf, record.get()) >= 0) ++n;
+        const int64_t n = bench::CountRecordsBare(path);
         benchmark::DoNotOptimize(n);
         records += n;
     }

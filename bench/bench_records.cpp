@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "BenchData.h"
 #include "io/BamFile.h"
 #include "io/BamReader.h"
 #include "record/BamRecord.h"
@@ -124,20 +125,15 @@ private:
 
 std::string InputFile()
 {
-    if (const char* folder = std::getenv("TAVRIN_BENCH_DATA")) {
-        const std::string path = std::string{folder} + "/subreads.bam";
-        struct stat info;
-        if (stat(path.c_str(), &info) == 0) return path;
-    }
+    const std::string path = bench::BenchDataFile("subreads.bam");
+    if (!path.empty()) return path;
     static const GeneratedInput generated;
     return generated.Path();
 }
 
 bool HaveInput(benchmark::State& state, const std::string& path)
 {
-    if (!path.empty()) return true;
-    state.SkipWithError("no subread file to read");
-    return false;
+    return bench::HaveInput(state, path, "no subread file to read");
 }
 
 void BM_BareBamRead1(benchmark::State& state)
@@ -146,14 +142,7 @@ void BM_BareBamRead1(benchmark::State& state)
     if (!HaveInput(state, path)) return;
     int64_t records = 0;
     for (auto _ : state) {
-        std::unique_ptr<htsFile, int (*)(htsFile*)> file{hts_open(path.c_str(), "rb"), hts_close};
-        if (!file) throw std::runtime_error{"cannot open " + path};
-        std::unique_ptr<sam_hdr_t, void (*)(sam_hdr_t*)> header{sam_hdr_read(file.get()),
-                                                                 sam_hdr_destroy};
-        std::unique_ptr<bam1_t, void (*)(bam1_t*)> record{bam_init1(), bam_destroy1};
-        int64_t n = 0;
-        while (bam_read1(file->fp.bgzf, record.get()) >= 0)
-            ++n;
+        const int64_t n = bench::CountRecordsBare(path);
         benchmark::DoNotOptimize(n);
         records += n;
     }
