@@ -286,6 +286,7 @@ public:
     BamRecord& ClipToReference(int32_t start, int32_t end);
     BamRecord& ClipToReferenceForward(int32_t start, int32_t end);
     BamRecord& ClipToReferenceReverse(int32_t start, int32_t end);
+    BamRecord& ClipToReferenceOnStrand(int32_t start, int32_t end, bool reverse);
     void ClipFields(size_t clipFrom, size_t clipLength);
     void ClipTags(size_t clipFrom, size_t clipLength);
 

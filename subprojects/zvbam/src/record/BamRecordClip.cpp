@@ -267,29 +267,15 @@ ReferenceClip TrimToReference(Cigar cigar, int32_t rStart, int32_t rEnd, int32_t
 
 BamRecord& BamRecord::ClipToReferenceForward(int32_t start, int32_t end)
 {
-    int32_t length;
-    int32_t qStart;
-    int32_t qEnd;
-    QueryExtent(length, qStart, qEnd);
-    const auto clip =
-        TrimToReference(impl_.CigarData(), ReferenceStart(), ReferenceEnd(), start, end);
-    if (!clip.changed) return *this;
-
-    const int64_t newQStart = qStart + clip.qFront;
-    const int64_t newQEnd = qEnd - clip.qBack;
-    if (newQEnd < newQStart) ThrowBadWindow("the clipped query extent is negative");
-
-    // Cut the fields first: they check the window before anything changes.
-    ClipFields(static_cast<size_t>(clip.qFront), static_cast<size_t>(newQEnd - newQStart));
-    impl_.CigarData(clip.cigar);
-    impl_.Position(clip.newPosition);
-    CreateOrEditTag(BamRecordTag::QUERY_START, Tag{static_cast<int32_t>(newQStart)}, impl_);
-    CreateOrEditTag(BamRecordTag::QUERY_END, Tag{static_cast<int32_t>(newQEnd)}, impl_);
-    ResetCachedPositions();
-    return *this;
+    return ClipToReferenceOnStrand(start, end, false);
 }
 
 BamRecord& BamRecord::ClipToReferenceReverse(int32_t start, int32_t end)
+{
+    return ClipToReferenceOnStrand(start, end, true);
+}
+
+BamRecord& BamRecord::ClipToReferenceOnStrand(int32_t start, int32_t end, bool reverse)
 {
     int32_t length;
     int32_t qStart;
@@ -301,11 +287,14 @@ BamRecord& BamRecord::ClipToReferenceReverse(int32_t start, int32_t end)
 
     // On the reverse strand the first sequenced bases lie at the end of the
     // alignment, so the query counts change sides.
-    const int64_t newQStart = qStart + clip.qBack;
-    const int64_t newQEnd = qEnd - clip.qFront;
+    const int64_t cutFromQueryStart = reverse ? clip.qBack : clip.qFront;
+    const int64_t cutFromQueryEnd = reverse ? clip.qFront : clip.qBack;
+    const int64_t newQStart = qStart + cutFromQueryStart;
+    const int64_t newQEnd = qEnd - cutFromQueryEnd;
     if (newQEnd < newQStart) ThrowBadWindow("the clipped query extent is negative");
 
-    ClipFields(static_cast<size_t>(clip.qBack), static_cast<size_t>(newQEnd - newQStart));
+    // Cut the fields first: they check the window before anything changes.
+    ClipFields(static_cast<size_t>(cutFromQueryStart), static_cast<size_t>(newQEnd - newQStart));
     impl_.CigarData(clip.cigar);
     impl_.Position(clip.newPosition);
     CreateOrEditTag(BamRecordTag::QUERY_START, Tag{static_cast<int32_t>(newQStart)}, impl_);
