@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,34 @@ float ColumnScore(const Zorvik::Align::PairwiseAlignment& alignment, const Affin
     return score;
 }
 
+struct Case
+{
+    std::string target;
+    std::string query;
+    std::string gappedTarget;
+    std::string gappedQuery;
+    float score;
+};
+
+using Aligner = std::unique_ptr<Zorvik::Align::PairwiseAlignment> (*)(const std::string&,
+                                                                      const std::string&,
+                                                                      AffineAlignParams);
+
+void ExpectAlignments(const std::vector<Case>& cases, Aligner align, const AffineAlignParams& params,
+                      float (*pair)(char, char))
+{
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target + " / " + c.query);
+        const auto alignment = align(c.target, c.query, params);
+        ASSERT_TRUE(alignment);
+        EXPECT_EQ(c.gappedTarget, alignment->Target());
+        EXPECT_EQ(c.gappedQuery, alignment->Query());
+        EXPECT_EQ(c.score, ColumnScore(*alignment, params, pair));
+        EXPECT_EQ(0u, alignment->ReferenceStart());
+        EXPECT_EQ(0u, alignment->ReferenceEnd());
+    }
+}
+
 }  // namespace
 
 TEST(Consensus_AffineAlign, presets)
@@ -42,14 +71,6 @@ TEST(Consensus_AffineAlign, presets)
 
 TEST(Consensus_AffineAlign, table_of_alignments_and_scores)
 {
-    struct Case
-    {
-        std::string target;
-        std::string query;
-        std::string gappedTarget;
-        std::string gappedQuery;
-        float score;
-    };
     const std::vector<Case> cases{
         {"", "", "", "", 0},
         {"ACG", "", "ACG", "---", -2},
@@ -64,16 +85,7 @@ TEST(Consensus_AffineAlign, table_of_alignments_and_scores)
         {"ARG", "AAG", "ARG", "AAG", -1},                // codes are plain mismatches here
     };
     const auto plain = [](char t, char q) { return t == q ? 0.0f : -1.0f; };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.target + " / " + c.query);
-        const auto alignment = AffineAlign(c.target, c.query, DefaultAffineAlignParams());
-        ASSERT_TRUE(alignment);
-        EXPECT_EQ(c.gappedTarget, alignment->Target());
-        EXPECT_EQ(c.gappedQuery, alignment->Query());
-        EXPECT_EQ(c.score, ColumnScore(*alignment, DefaultAffineAlignParams(), plain));
-        EXPECT_EQ(0u, alignment->ReferenceStart());
-        EXPECT_EQ(0u, alignment->ReferenceEnd());
-    }
+    ExpectAlignments(cases, AffineAlign, DefaultAffineAlignParams(), plain);
 }
 
 TEST(Consensus_AffineAlign, a_gap_turns_to_the_other_string_without_a_new_opening)
@@ -87,14 +99,6 @@ TEST(Consensus_AffineAlign, a_gap_turns_to_the_other_string_without_a_new_openin
 
 TEST(Consensus_AffineAlignIupac, two_base_codes_score_a_partial_match)
 {
-    struct Case
-    {
-        std::string target;
-        std::string query;
-        std::string gappedTarget;
-        std::string gappedQuery;
-        float score;
-    };
     const std::vector<Case> cases{
         {"", "", "", "", 0},
         {"ARG", "AAG", "ARG", "AAG", -0.25},
@@ -116,12 +120,5 @@ TEST(Consensus_AffineAlignIupac, two_base_codes_score_a_partial_match)
         }
         return -1.0f;
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.target + " / " + c.query);
-        const auto alignment = AffineAlignIupac(c.target, c.query, IupacAffineAlignParams());
-        ASSERT_TRUE(alignment);
-        EXPECT_EQ(c.gappedTarget, alignment->Target());
-        EXPECT_EQ(c.gappedQuery, alignment->Query());
-        EXPECT_EQ(c.score, ColumnScore(*alignment, IupacAffineAlignParams(), iupac));
-    }
+    ExpectAlignments(cases, AffineAlignIupac, IupacAffineAlignParams(), iupac);
 }
