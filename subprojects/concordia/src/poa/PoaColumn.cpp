@@ -9,23 +9,10 @@ namespace detail {
 
 char MoveLetter(const PoaMove move)
 {
-    switch (move) {
-        case PoaMove::None:
-            return 'Z';
-        case PoaMove::Start:
-            return 'S';
-        case PoaMove::End:
-            return 'E';
-        case PoaMove::Match:
-            return '=';
-        case PoaMove::Mismatch:
-            return 'X';
-        case PoaMove::Deletion:
-            return 'D';
-        case PoaMove::Insertion:
-            return 'I';
-    }
-    return '?';
+    // Indexed by the move's value.
+    static constexpr char letters[] = "ZSE=XDI";
+    const auto k = static_cast<std::size_t>(move);
+    return k < sizeof(letters) - 1 ? letters[k] : '?';
 }
 
 PoaColumn::PoaColumn(const Vertex vertex, const std::size_t beginRow, const std::size_t endRow)

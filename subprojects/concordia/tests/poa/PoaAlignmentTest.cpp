@@ -87,21 +87,24 @@ TEST(PoaAlignment, EqualPredecessorsGoToTheSmallerIndex)
 
 TEST(PoaAlignment, DiagonalBeatsAnEqualDeletionAndInsertion)
 {
-    // With unit costs: column C row 1 has a mismatch and a deletion of -2.
-    PoaDagImpl graph;
-    graph.ThreadFirstRead("AC");
-    const auto matrix = graph.AlignRead("G", UnitCosts());
-    const PoaCell cell = Impl(matrix).Column(VertexWithBase(graph, 'C')).At(1);
-    EXPECT_EQ(PoaMove::Mismatch, cell.Move);
-    EXPECT_FLOAT_EQ(-2.0f, cell.Score);
-
-    // Column A row 2 of "GG": a mismatch and an insertion of -2.
-    PoaDagImpl single;
-    single.ThreadFirstRead("A");
-    const auto second = single.AlignRead("GG", UnitCosts());
-    const PoaCell row2 = Impl(second).Column(VertexWithBase(single, 'A')).At(2);
-    EXPECT_EQ(PoaMove::Mismatch, row2.Move);
-    EXPECT_FLOAT_EQ(-2.0f, row2.Score);
+    struct Case
+    {
+        const char* graph;
+        const char* read;
+        char base;
+        std::size_t row;
+    };
+    // With unit costs: column C row 1 of "G" against AC has a mismatch and a
+    // deletion of -2; column A row 2 of "GG" against A a mismatch and an
+    // insertion of -2.
+    for (const Case& c : {Case{"AC", "G", 'C', 1}, Case{"A", "GG", 'A', 2}}) {
+        PoaDagImpl graph;
+        graph.ThreadFirstRead(c.graph);
+        const auto matrix = graph.AlignRead(c.read, UnitCosts());
+        const PoaCell cell = Impl(matrix).Column(VertexWithBase(graph, c.base)).At(c.row);
+        EXPECT_EQ(PoaMove::Mismatch, cell.Move) << c.graph << " " << c.read;
+        EXPECT_FLOAT_EQ(-2.0f, cell.Score) << c.graph << " " << c.read;
+    }
 }
 
 TEST(PoaAlignment, LocalCellsWithoutPositiveCandidateStart)
