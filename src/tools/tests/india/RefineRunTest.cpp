@@ -11,6 +11,7 @@
 #include "../RunTavrin3.h"
 #include "dataset/DataSet.h"
 #include "india/IndiaWorkflow.h"
+#include "TextLines.h"
 
 namespace {
 
@@ -29,15 +30,6 @@ std::string Shell(const std::string& command)
         output += buffer;
     if (pipe) pclose(pipe);
     return output;
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in{text};
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 std::vector<std::string> Fields(const std::string& line)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/RunTavrin3.h"
+#include "TextLines.h"
 
 using Zorvik::tests::RunTavrin3;
 using Zorvik::tests::TempDir;
@@ -45,15 +46,6 @@ bool BamIsValid(const std::string& bam)
 bool XmlIsValid(const std::string& xml)
 {
     return std::system((std::string{XMLLINT_EXECUTABLE} + " --noout " + xml).c_str()) == 0;
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in{text};
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 // Representative name -> member names, from a membership file.
