@@ -1,10 +1,13 @@
 #ifndef CONCORDIA_TESTS_FAKEMODEL_H
 #define CONCORDIA_TESTS_FAKEMODEL_H
 
-// A hand-checkable model for the template tests: the move probabilities of
-// a site depend on its base and the next one through their NCBI4na codes,
-// so every rebuilt site can be compared with a freshly made one.
+// A hand-checkable model for the engine tests: the move probabilities of a
+// site depend on its base and the next one through their NCBI4na codes (so
+// every rebuilt site can be compared with a freshly made one), emissions
+// come from a small table with no zero entries, and the counter weight is a
+// plain constant.
 
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -12,16 +15,73 @@
 
 #include "BaseCodes.h"
 #include "ModelConfig.h"
+#include "Recursor.h"
+#include "StateError.h"
 
 namespace concordia_test {
+
+/// Emission of read base x (NCBI2na) by a move in the context of the
+/// template bases (a, b), both NCBI2na: the compared base is b.
+inline double FakeEmission(Zorvik::Consensus::MoveType move, uint8_t x, uint8_t b)
+{
+    using Zorvik::Consensus::MoveType;
+    const bool same = x == b;
+    switch (move) {
+        case MoveType::MATCH:
+            return same ? 0.91 : 0.03;
+        case MoveType::SAME_BASE_INSERT:
+            return same ? 0.7 : 0.1;
+        default:
+            return same ? 0.1 : 0.3;
+    }
+}
+
+class FakeRecursor : public Zorvik::Consensus::Recursor<FakeRecursor>
+{
+public:
+    static constexpr double weight = 1.25;
+
+    FakeRecursor(Zorvik::Data::MappedRead&& read, double scoreDiff, std::vector<uint8_t>&& codes)
+        : Recursor{std::move(read), scoreDiff, std::move(codes), weight}
+    {
+    }
+
+    double MatchEmissionPr(uint8_t r, uint8_t a, uint8_t b) const
+    {
+        return Zorvik::Consensus::AverageOverBasePairs(a, b, [r](uint8_t, uint8_t y) {
+            return FakeEmission(Zorvik::Consensus::MoveType::MATCH, r, y);
+        });
+    }
+
+    double InsertionEmissionPr(Zorvik::Consensus::MoveType move, uint8_t r, uint8_t a,
+                               uint8_t b) const
+    {
+        return Zorvik::Consensus::AverageOverBasePairs(
+            a, b, [move, r](uint8_t, uint8_t y) { return FakeEmission(move, r, y); });
+    }
+
+    double CounterWeightCorrection(size_t n) const override
+    {
+        return static_cast<double>(n) * -std::log(weight);
+    }
+};
 
 class FakeModel : public Zorvik::Consensus::ModelConfig
 {
 public:
     std::unique_ptr<Zorvik::Consensus::AbstractRecursor> CreateRecursor(
-        const Zorvik::Data::MappedRead&, double) const override
+        const Zorvik::Data::MappedRead& read, double scoreDiff) const override
     {
-        throw std::logic_error("FakeModel has no recursor");
+        std::vector<uint8_t> codes;
+        for (char base : read.Seq) {
+            const uint8_t code = Zorvik::Consensus::ReadBaseToNCBI2na(base);
+            if (code > 3)
+                throw Zorvik::Exception::StateError{Zorvik::Consensus::EvaluatorState::INVALID_BASE,
+                                                    "invalid base in read!"};
+            codes.push_back(code);
+        }
+        return std::make_unique<FakeRecursor>(Zorvik::Data::MappedRead{read}, scoreDiff,
+                                              std::move(codes));
     }
 
     std::vector<Zorvik::Consensus::TemplatePosition> MakeTemplatePositions(
