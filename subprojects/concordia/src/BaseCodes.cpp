@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "StateError.h"
+
 namespace Zorvik {
 namespace Consensus {
 namespace {
@@ -66,6 +68,19 @@ uint8_t NCBI4naToNCBI2na(uint8_t code)
 }
 
 uint8_t ReadBaseToNCBI2na(char base) { return readBaseTable[static_cast<unsigned char>(base)]; }
+
+std::vector<uint8_t> EncodeReadBases(const std::string& bases)
+{
+    std::vector<uint8_t> codes;
+    codes.reserve(bases.size());
+    for (char base : bases) {
+        const uint8_t code = ReadBaseToNCBI2na(base);
+        if (code > 3)
+            throw Exception::StateError{EvaluatorState::INVALID_BASE, "invalid base in read!"};
+        codes.push_back(code);
+    }
+    return codes;
+}
 
 }  // namespace Consensus
 }  // namespace Zorvik

@@ -2,6 +2,8 @@
 #define CONCORDIA_BASECODES_H
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace Zorvik {
 namespace Consensus {
@@ -25,6 +27,10 @@ inline int NCBI4naBaseCount(uint8_t code)
 /// The NCBI2na code of a read base (A, C, G, T in either case), or 4 for
 /// any other byte.
 uint8_t ReadBaseToNCBI2na(char base);
+
+/// The NCBI2na codes of a read's bases; a base other than A, C, G, T (either
+/// case) throws StateError INVALID_BASE "invalid base in read!".
+std::vector<uint8_t> EncodeReadBases(const std::string& bases);
 
 /// The mean of f(x, y) over every base x of code a and every base y of code
 /// b (NCBI2na values; x outer, y inner, both in the order A, C, G, T): how

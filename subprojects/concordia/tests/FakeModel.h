@@ -16,7 +16,6 @@
 #include "BaseCodes.h"
 #include "ModelConfig.h"
 #include "Recursor.h"
-#include "StateError.h"
 
 namespace concordia_test {
 
@@ -72,14 +71,7 @@ public:
     std::unique_ptr<Zorvik::Consensus::AbstractRecursor> CreateRecursor(
         const Zorvik::Data::MappedRead& read, double scoreDiff) const override
     {
-        std::vector<uint8_t> codes;
-        for (char base : read.Seq) {
-            const uint8_t code = Zorvik::Consensus::ReadBaseToNCBI2na(base);
-            if (code > 3)
-                throw Zorvik::Exception::StateError{Zorvik::Consensus::EvaluatorState::INVALID_BASE,
-                                                    "invalid base in read!"};
-            codes.push_back(code);
-        }
+        auto codes = Zorvik::Consensus::EncodeReadBases(read.Seq);
         return std::make_unique<FakeRecursor>(Zorvik::Data::MappedRead{read}, scoreDiff,
                                               std::move(codes));
     }

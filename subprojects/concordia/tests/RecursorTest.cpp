@@ -12,38 +12,12 @@
 #include "ScaledMatrix.h"
 #include "StateError.h"
 #include "Template.h"
+#include "TestTemplates.h"
 
 using namespace Zorvik::Consensus;
 using namespace concordia_test;
 
 namespace {
-
-/// A template over given positions, for the lengths a Template refuses.
-class PositionsTemplate : public AbstractTemplate
-{
-public:
-    explicit PositionsTemplate(std::vector<TemplatePosition> positions)
-        : AbstractTemplate{0, 2, true, true}, positions_{std::move(positions)}
-    {
-    }
-    size_t Length() const override { return positions_.size(); }
-    const TemplatePosition& operator[](size_t i) const override { return positions_[i]; }
-    std::unique_ptr<AbstractRecursor> CreateRecursor(const Zorvik::Data::MappedRead& read,
-                                                     double scoreDiff) const override
-    {
-        return model_.CreateRecursor(read, scoreDiff);
-    }
-    double EmissionLLMoment(MoveType move, const uint8_t& p, const uint8_t& c,
-                            bool second) const override
-    {
-        return model_.EmissionLLMoment(move, p, c, second);
-    }
-    const ModelConfig& Model() const override { return model_; }
-
-private:
-    FakeModel model_;
-    std::vector<TemplatePosition> positions_;
-};
 
 Zorvik::Data::MappedRead MakeRead(const std::string& bases)
 {
@@ -147,7 +121,7 @@ TEST(RecursorTest, BandsNeverHoldTheClosingRowsInMiddleColumns)
 
 TEST(RecursorTest, OnePositionOneBase)
 {
-    const PositionsTemplate tpl{{TemplatePosition{'C', 2, 1.0, 0.0, 0.0, 0.0}}};
+    const PositionsTemplate tpl{std::make_unique<FakeModel>(), "C"};
     const Filled f = Fill(tpl, "C");
     EXPECT_EQ(0, f.Refills);
     EXPECT_EQ(1.0, f.Alpha->Get(1, 1));
@@ -158,7 +132,7 @@ TEST(RecursorTest, OnePositionOneBase)
 
 TEST(RecursorTest, ImpossibleReadsAreAMismatch)
 {
-    const PositionsTemplate one{{TemplatePosition{'C', 2, 1.0, 0.0, 0.0, 0.0}}};
+    const PositionsTemplate one{std::make_unique<FakeModel>(), "C"};
     EXPECT_THROW(Fill(one, "CC"), Zorvik::Exception::AlphaBetaMismatch);
     const Template two{"CA", std::make_unique<FakeModel>()};
     EXPECT_THROW(Fill(two, "C"), Zorvik::Exception::AlphaBetaMismatch);
@@ -173,7 +147,7 @@ TEST(RecursorTest, ImpossibleReadsAreAMismatch)
 
 TEST(RecursorTest, EmptyTemplateIsRefusedBeforeAnyFill)
 {
-    const PositionsTemplate empty{{}};
+    const PositionsTemplate empty{std::make_unique<FakeModel>(), ""};
     const auto recursor = MakeRecursor("A");
     ScaledMatrix alpha{2, 1, ScaledMatrix::FORWARD};
     ScaledMatrix beta{2, 1, ScaledMatrix::REVERSE};
