@@ -68,6 +68,13 @@ public:
 class FakeModel : public Zorvik::Consensus::ModelConfig
 {
 public:
+    /// A site whose base is nanBase gets a NaN match probability; with
+    /// nanMoments every emission moment is NaN.
+    explicit FakeModel(char nanBase = 0, bool nanMoments = false)
+        : nanBase_{nanBase}, nanMoments_{nanMoments}
+    {
+    }
+
     std::unique_ptr<Zorvik::Consensus::AbstractRecursor> CreateRecursor(
         const Zorvik::Data::MappedRead& read, double scoreDiff) const override
     {
@@ -91,7 +98,8 @@ public:
             const double del = 0.01 + 0.002 * next + (code == next ? 0.03 : 0.0);
             const double same = 0.02 + 0.001 * code;
             const double other = 0.015;
-            positions.push_back({tpl[i], code, 1.0 - del - same - other, same, other, del});
+            const double match = tpl[i] == nanBase_ ? NAN : 1.0 - del - same - other;
+            positions.push_back({tpl[i], code, match, same, other, del});
         }
         return positions;
     }
@@ -105,6 +113,7 @@ public:
     double EmissionLLMoment(Zorvik::Consensus::MoveType move, const uint8_t&, const uint8_t&,
                             bool second) const override
     {
+        if (nanMoments_) return NAN;
         switch (move) {
             case Zorvik::Consensus::MoveType::MATCH:
                 return second ? 0.2 : -0.05;
@@ -116,6 +125,10 @@ public:
                 throw std::invalid_argument("invalid move!");
         }
     }
+
+private:
+    char nanBase_;
+    bool nanMoments_;
 };
 
 }  // namespace concordia_test
