@@ -51,21 +51,14 @@ uint8_t ASCIIToNCBI4na(char letter, bool throwOnInvalid)
     return code;
 }
 
-uint8_t NCBI4naToNCBI2na(uint8_t code)
+namespace internal {
+
+void ThrowInvalidNCBI4na()
 {
-    switch (code) {
-        case 1:
-            return 0;
-        case 2:
-            return 1;
-        case 4:
-            return 2;
-        case 8:
-            return 3;
-        default:
-            throw std::runtime_error("Invalid NCBI4na value for converting into NCBI2na format!");
-    }
+    throw std::runtime_error("Invalid NCBI4na value for converting into NCBI2na format!");
 }
+
+}  // namespace internal
 
 uint8_t ReadBaseToNCBI2na(char base) { return readBaseTable[static_cast<unsigned char>(base)]; }
 

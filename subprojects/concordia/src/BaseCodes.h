@@ -14,9 +14,28 @@ namespace Consensus {
 /// set.
 uint8_t ASCIIToNCBI4na(char letter, bool throwOnInvalid = true);
 
+namespace internal {
+[[noreturn]] void ThrowInvalidNCBI4na();
+}  // namespace internal
+
 /// A single-base NCBI4na code as NCBI2na (A 0, C 1, G 2, T 3); any other
-/// code throws std::runtime_error.
-uint8_t NCBI4naToNCBI2na(uint8_t code);
+/// code throws std::runtime_error. Inline: the models' emission lookups
+/// call it for every column of a recursion.
+inline uint8_t NCBI4naToNCBI2na(uint8_t code)
+{
+    switch (code) {
+        case 1:
+            return 0;
+        case 2:
+            return 1;
+        case 4:
+            return 2;
+        case 8:
+            return 3;
+        default:
+            internal::ThrowInvalidNCBI4na();
+    }
+}
 
 /// The number of bases an NCBI4na code stands for.
 inline int NCBI4naBaseCount(uint8_t code)
