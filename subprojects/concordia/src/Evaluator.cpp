@@ -138,26 +138,27 @@ std::unique_ptr<BasicDenseMatrix> Evaluator::BetaView(int kind) const
     return IsValid() ? impl_->BetaView(kind) : nullptr;
 }
 
-bool Evaluator::ApplyMutation(const Mutation& mutation)
+template <typename Apply>
+bool Evaluator::ApplyGuarded(Apply&& apply)
 {
     if (!IsValid()) return false;
     try {
-        return impl_->ApplyMutation(mutation);
+        return apply(*impl_);
     } catch (const Exception::StateError& e) {
         Status(e.State());
         return false;
     }
 }
 
+bool Evaluator::ApplyMutation(const Mutation& mutation)
+{
+    return ApplyGuarded([&mutation](EvaluatorImpl& impl) { return impl.ApplyMutation(mutation); });
+}
+
 bool Evaluator::ApplyMutations(std::vector<Mutation>* mutations)
 {
-    if (!IsValid()) return false;
-    try {
-        return impl_->ApplyMutations(mutations);
-    } catch (const Exception::StateError& e) {
-        Status(e.State());
-        return false;
-    }
+    return ApplyGuarded(
+        [mutations](EvaluatorImpl& impl) { return impl.ApplyMutations(mutations); });
 }
 
 void Evaluator::MaskIntervals(size_t radius, double maxErrorRate)

@@ -87,6 +87,10 @@ public:
 
 private:
     void CheckZScore(double minZScore, const std::string& model);
+    /// Runs a template change on the implementation; a StateError becomes
+    /// the state and the answer false.
+    template <typename Apply>
+    bool ApplyGuarded(Apply&& apply);
     bool IsValid() const { return curState_ == EvaluatorState::VALID; }
 
     std::unique_ptr<EvaluatorImpl> impl_;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "EngineTestSupport.h"
 #include "FakeModel.h"
 #include "Recursor.h"
 #include "ReferenceFill.h"
@@ -13,6 +14,7 @@
 #include "StateError.h"
 #include "Template.h"
 #include "TestTemplates.h"
+#include "models/Q3D9Model.h"
 
 using namespace Zorvik::Consensus;
 using namespace concordia_test;
@@ -95,6 +97,34 @@ TEST(RecursorTest, BandedFillEqualsUnbandedReference)
                                 static_cast<double>(c.Read.size()) * -std::log(FakeRecursor::weight);
         EXPECT_NEAR(expected, f.LLAlpha, 1e-9 * std::abs(expected)) << c.Template << " " << c.Read;
         EXPECT_NEAR(expected, f.LLBeta, 1e-9 * std::abs(expected)) << c.Template << " " << c.Read;
+    }
+}
+
+TEST(RecursorTest, BandedQ3D9FillEqualsUnbandedReference)
+{
+    // The model's own emissions, without the counter weight: the reference
+    // gives the likelihood itself.
+    const ReferenceModel reference{Q3D9NoCov::MatchEmissionPr, Q3D9NoCov::InsertionEmissionPr};
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"ACGTTGCA", "ACGTTTGCA"},
+        {"GGGGAAAACCCCTTTT", "GGGAAAAACCCTTTTT"},
+        {"CCGTAGGATCAATCGGTACCATGACT", "CCGTAGATCAATTCGGTACCATGACTT"},
+        {"TTGACCGATACGGATTCAGTACCAGTTAGCAAGT", "TGACCGATACGGAATTCAGTACCAGTAGCAAGT"},
+    };
+    for (const auto& c : cases) {
+        const Template tpl{c.first, Q3D9Model()};
+        const auto read = MakeMappedRead(c.second);
+        const auto recursor = tpl.CreateRecursor(read, 25.0);
+        const size_t n = c.second.size();
+        ScaledMatrix alpha{n + 1, tpl.Length() + 1, ScaledMatrix::FORWARD};
+        ScaledMatrix beta{n + 1, tpl.Length() + 1, ScaledMatrix::REVERSE};
+        recursor->FillAlphaBeta(tpl, alpha, beta, 1e-4);
+        const double correction = recursor->CounterWeightCorrection(n);
+        const double expected = ReferenceLogLikelihood(Positions(tpl), ReadCodes(c.second), reference);
+        const double llAlpha = std::log(alpha.Get(n, tpl.Length())) + alpha.LogProdScales() + correction;
+        const double llBeta = std::log(beta.Get(0, 0)) + beta.LogProdScales() + correction;
+        EXPECT_NEAR(expected, llAlpha, 1e-9 * std::abs(expected)) << c.first;
+        EXPECT_NEAR(expected, llBeta, 1e-9 * std::abs(expected)) << c.first;
     }
 }
 
