@@ -19,8 +19,10 @@ namespace Consensus {
 namespace Q3D9NoCov {
 namespace {
 
-const Data::SNR snrMin{0.0, 0.0, 0.0, 0.0};
-const Data::SNR snrMax{20.0, 19.0, 20.0, 20.0};
+// Constant-initialised, so a model built during static initialisation
+// already sees them.
+constexpr Data::SNR snrMin{0.0, 0.0, 0.0, 0.0};
+constexpr Data::SNR snrMax{20.0, 19.0, 20.0, 20.0};
 
 // Per transition context (2 × next base + 1 when the base repeats), the
 // cubic coefficients c0..c3 of the DELETION, MATCH and OTHER_BASE_INSERT
