@@ -5,8 +5,6 @@
 namespace Zorvik {
 namespace Data {
 
-SNR::SNR(double a, double c, double g, double t) : A{a}, C{c}, G{g}, T{t} {}
-
 SNR::SNR(const std::vector<double>& snrs) : A{snrs[0]}, C{snrs[1]}, G{snrs[2]}, T{snrs[3]} {}
 
 SNR::SNR(const std::vector<float>& snrs) : A{snrs[0]}, C{snrs[1]}, G{snrs[2]}, T{snrs[3]} {}

@@ -16,7 +16,7 @@ struct SNR
     double G;
     double T;
 
-    SNR(double a, double c, double g, double t);
+    constexpr SNR(double a, double c, double g, double t) : A{a}, C{c}, G{g}, T{t} {}
 
     /// Channels from elements 0 to 3; the caller supplies at least four.
     explicit SNR(const std::vector<double>& snrs);
