@@ -173,14 +173,16 @@ void SortWindowReads(std::vector<BamRecord>& reads, const ReferenceWindow& windo
     const auto byOverlap = [&window](const BamRecord& a, const BamRecord& b) {
         return WindowOverlap(a, window) > WindowOverlap(b, window);
     };
+    const auto byPosition = [](const BamRecord& a, const BamRecord& b) {
+        if (a.ReferenceStart() != b.ReferenceStart()) {
+            return a.ReferenceStart() < b.ReferenceStart();
+        }
+        return a.ReferenceEnd() < b.ReferenceEnd();
+    };
     switch (strategy) {
         case BY_OVERLAP_THEN_POSITION:
-            std::stable_sort(reads.begin(), reads.end(), [](const BamRecord& a, const BamRecord& b) {
-                if (a.ReferenceStart() != b.ReferenceStart()) {
-                    return a.ReferenceStart() < b.ReferenceStart();
-                }
-                return a.ReferenceEnd() < b.ReferenceEnd();
-            });
+            // The second sort decides; the first breaks its ties.
+            std::stable_sort(reads.begin(), reads.end(), byPosition);
             std::stable_sort(reads.begin(), reads.end(), byOverlap);
             return;
         case BY_OVERLAP:

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ExpectError.h"
 #include "window/ConsensusChunk.h"
 
 using namespace Zorvik::Consensus;
@@ -14,17 +15,6 @@ ConsensusChunk Chunk(const std::string& name, uint64_t start, uint64_t end,
                      const std::string& bases, uint8_t quality)
 {
     return {{name, {start, end}}, bases, std::vector<uint8_t>(bases.size(), quality)};
-}
-
-template <typename Call>
-void ExpectRuntimeError(Call call, const std::string& message)
-{
-    try {
-        call();
-        FAIL() << "no error, expected: " << message;
-    } catch (const std::runtime_error& e) {
-        EXPECT_EQ(message, e.what());
-    }
 }
 
 }  // namespace
@@ -53,8 +43,9 @@ TEST(ConsensusChunk, NoCallStyles)
         // shorter chunk.
         EXPECT_EQ(std::vector<uint8_t>(c.bases.size(), 0), chunk.Qualities);
     }
-    ExpectRuntimeError([&] { NoCallConsensus(static_cast<NoCallStyle>(3), window, "ACGT"); },
-                       "Unknown call style!");
+    ExpectError<std::runtime_error>(
+        [&] { NoCallConsensus(static_cast<NoCallStyle>(3), window, "ACGT"); },
+        "Unknown call style!");
 }
 
 TEST(ConsensusChunk, JoinSortsAndConcatenates)
@@ -78,17 +69,17 @@ TEST(ConsensusChunk, JoinSortsAndConcatenates)
 TEST(ConsensusChunk, JoinRefusesEmptyAndGappedLists)
 {
     std::vector<ConsensusChunk> none;
-    ExpectRuntimeError([&] { JoinConsensusChunks(none); },
-                       "cannot join empty Consensus chunk list");
+    ExpectError<std::runtime_error>([&] { JoinConsensusChunks(none); },
+                                    "cannot join empty Consensus chunk list");
 
     std::vector<ConsensusChunk> gapped = {Chunk("chr1", 150, 200, "C", 0),
                                           Chunk("chr1", 0, 100, "A", 0)};
-    ExpectRuntimeError([&] { JoinConsensusChunks(gapped); },
-                       "Consensus chunks must be contiguous");
+    ExpectError<std::runtime_error>([&] { JoinConsensusChunks(gapped); },
+                                    "Consensus chunks must be contiguous");
     EXPECT_EQ(0u, gapped.front().Window.Start());  // stays sorted
 
     std::vector<ConsensusChunk> twoSequences = {Chunk("chr1", 0, 100, "A", 0),
                                                 Chunk("chr2", 100, 200, "C", 0)};
-    ExpectRuntimeError([&] { JoinConsensusChunks(twoSequences); },
-                       "Consensus chunks must be contiguous");
+    ExpectError<std::runtime_error>([&] { JoinConsensusChunks(twoSequences); },
+                                    "Consensus chunks must be contiguous");
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ExpectError.h"
 #include "Interval.h"
 #include "window/IntervalLists.h"
 
@@ -37,16 +38,6 @@ std::string Text(const std::vector<CoverageSegment>& segments)
 
 const char* const kNoOverlap = "interval to intersect does not overlap!";
 
-template <typename Call>
-void ExpectInvalid(Call call, const std::string& message)
-{
-    try {
-        call();
-        FAIL() << "no error, expected: " << message;
-    } catch (const std::invalid_argument& e) {
-        EXPECT_EQ(message, e.what());
-    }
-}
 
 }  // namespace
 
@@ -124,7 +115,8 @@ TEST(IntervalLists, CoverageSegments)
         EXPECT_EQ(c.segments, Text(CoverageSegments(c.window, c.intervals)))
             << Text(c.intervals) << " over " << c.window;
     }
-    ExpectInvalid([] { CoverageSegments({20, 100}, {{150, 160}}); }, kNoOverlap);
+    ExpectError<std::invalid_argument>([] { CoverageSegments({20, 100}, {{150, 160}}); },
+                                       kNoOverlap);
 }
 
 TEST(IntervalLists, JoinAbutting)
@@ -173,7 +165,8 @@ TEST(IntervalLists, FixedWidthWindows)
         EXPECT_EQ(c.windows, Text(FixedWidthWindows(c.interval, c.width)))
             << c.interval << " by " << c.width;
     }
-    ExpectInvalid([] { FixedWidthWindows({0, 10}, 0); }, "window width must be at least 1, got 0");
+    ExpectError<std::invalid_argument>([] { FixedWidthWindows({0, 10}, 0); },
+                                       "window width must be at least 1, got 0");
 }
 
 TEST(IntervalLists, WindowGaps)
@@ -228,7 +221,10 @@ TEST(IntervalLists, KSpannedIntervalsAndPartition)
         EXPECT_EQ(c.spanned, Text(KSpannedIntervals(c.window, c.reads, c.k, c.minLength)));
         EXPECT_EQ(c.partition, Text(SpannedPartition(c.window, c.reads, c.k)));
     }
-    ExpectInvalid([] { KSpannedIntervals({0, 100}, {{150, 160}}, 1, 0); }, kNoOverlap);
-    ExpectInvalid([&] { KSpannedIntervals({0, 100}, reads, 0, 0); }, "k must be at least 1, got 0");
-    ExpectInvalid([&] { SpannedPartition({0, 100}, reads, 0); }, "k must be at least 1, got 0");
+    ExpectError<std::invalid_argument>([] { KSpannedIntervals({0, 100}, {{150, 160}}, 1, 0); },
+                                       kNoOverlap);
+    ExpectError<std::invalid_argument>([&] { KSpannedIntervals({0, 100}, reads, 0, 0); },
+                                       "k must be at least 1, got 0");
+    ExpectError<std::invalid_argument>([&] { SpannedPartition({0, 100}, reads, 0); },
+                                       "k must be at least 1, got 0");
 }

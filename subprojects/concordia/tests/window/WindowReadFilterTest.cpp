@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ExpectError.h"
 #include "WindowTestFiles.h"
 #include "index/ZqiFilterTypes.h"
 #include "window/WindowReadFilter.h"
@@ -137,12 +138,8 @@ TEST(WindowReadFilter, MapQualityListFilter)
                     .Accepts(index, 0));
     const ZqiFilter unsupported{
         ZqiMapQualityFilter(std::vector<uint8_t>{10}, Compare::LESS_THAN)};
-    try {
-        unsupported.Accepts(index, 0);
-        FAIL() << "no error";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ("unsupported compare type on multivalue filter", e.what());
-    }
+    ExpectError<std::runtime_error>([&] { unsupported.Accepts(index, 0); },
+                                    "unsupported compare type on multivalue filter");
     // Rows outside the column are range-checked.
     EXPECT_THROW(ZqiFilter{ZqiMapQualityFilter(uint8_t{0}, Compare::GREATER_THAN_EQUAL)}
                      .Accepts(index, 1),

@@ -42,19 +42,19 @@ const ReferenceWindow kWindow{"chr1", {100, 200}};
 
 // Reads around chr1 [100, 200); the hole number names each read.
 const std::vector<MappedRead> kReads = {
-    {1, "chr1", 100, "100="},               // exactly the window: spanning
-    {2, "chr1", 100, "99="},                // one short: partial, reaches 99 in
-    {3, "chr1", 50, "200="},                // spanning
-    {4, "chr1", 120, "50="},                // inside: scored 200 - 120 = 80
-    {5, "chr1", 150, "100="},               // partial, 50 in
-    {6, "chr1", 0, "120="},                 // partial, 20 in
-    {7, "chr1", 100, "100=", 0.5f},         // accuracy too low
-    {8, "chr1", 100, "100=", 0.9f, {3.0f, 8, 8, 8}},  // SNR too low
-    {9, "chr1", 90, "5=200D5="},            // aligned 10 < 0.1 * span 210
+    {1, "chr1", 100, "100="},                           // exactly the window: spanning
+    {2, "chr1", 100, "99="},                            // one short: partial, 99 in
+    {3, "chr1", 50, "200="},                            // spanning
+    {4, "chr1", 120, "50="},                            // inside: scored 200 - 120 = 80
+    {5, "chr1", 150, "100="},                           // partial, 50 in
+    {6, "chr1", 0, "120="},                             // partial, 20 in
+    {7, "chr1", 100, "100=", 0.5f},                     // accuracy too low
+    {8, "chr1", 100, "100=", 0.9f, {3.0f, 8, 8, 8}},    // SNR too low
+    {9, "chr1", 90, "5=200D5="},                        // aligned 10 < 0.1 * span 210
     {10, "chr1", 100, "100=", 0.9f, {8, 8, 8, 8}, 5},  // map quality too low
-    {11, "chr0", 100, "100="},              // another reference
-    {12, "chr1", 200, "50="},               // touches the window end only
-    {13, "chr1", 40, "10=40S"},             // before the window
+    {11, "chr0", 100, "100="},                          // another reference
+    {12, "chr1", 200, "50="},                           // touches the window end only
+    {13, "chr1", 40, "10=40S"},                         // before the window
 };
 
 class WindowReadsTest : public ::testing::Test
@@ -176,7 +176,8 @@ TEST_F(WindowReadsTest, FilterKeepsPassingReadsInOrder)
     EXPECT_EQ(passing, Holes(inPlace));
 
     // Limits at the read's own values keep it.
-    EXPECT_EQ(std::vector<int32_t>{8}, Holes(FilterWindowReads(std::vector<BamRecord>{all[7]}, 0.0f, 3.0f, 0.9f)));
+    const std::vector<BamRecord> lowSnr = {all[7]};
+    EXPECT_EQ(std::vector<int32_t>{8}, Holes(FilterWindowReads(lowSnr, 0.0f, 3.0f, 0.9f)));
 
     // A record without SNR values has nothing to pass the SNR test with.
     std::vector<BamRecord> noSnr = {all[0]};
