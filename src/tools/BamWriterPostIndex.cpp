@@ -43,7 +43,19 @@ BamWriterPostIndex::BamWriterPostIndex(std::string filename, const BAM::BamHeade
                                                BAM::ComputeBins, false);
 }
 
-void BamWriterPostIndex::Write(const BAM::BamRecord& record) { writer_->Write(record); }
+void BamWriterPostIndex::Write(const BAM::BamRecord& record)
+{
+    try {
+        writer_->Write(record);
+    } catch (const std::exception& e) {
+        // The compression threads do the writing, so the system's reason
+        // for a failed write is not at hand here.
+        const std::string what = e.what();
+        const bool writeFailed = what == "could not write record";
+        throw std::runtime_error{"Could not write BAM file " + filename_ + ": " + what +
+                                 (writeFailed ? " (disk full or file-size limit reached?)" : "")};
+    }
+}
 
 void BamWriterPostIndex::Close()
 {

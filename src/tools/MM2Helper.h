@@ -183,6 +183,19 @@ public:
                      const std::string& inputFile, bool isXml, int splitFiles,
                      Utility::OutputSet& outputs) const;
 
+    /// An output writer that no tool calls: the representatives (the reads
+    /// that mappings point at, in read order) as references of a header with
+    /// the transcript read group, written to prefix + ".ref.fasta"; the mapped
+    /// records that the alignment kept (KEEP_RECORDS_ON) to prefix + ".bam";
+    /// with `writeReadsFasta` every read with a mapping to prefix + ".fasta";
+    /// and each representative's own record to prefix + ".unaligned.ref.bam".
+    /// Every record carries the transcript read group.
+    void WriteMappedOutput(const ReadList& reads, const BAM::BamHeader& header,
+                           const std::string& prefix, bool writeReadsFasta) const;
+    void WriteMappedOutput(const ReadList& reads, const BAM::BamHeader& header,
+                           const std::string& prefix, bool writeReadsFasta,
+                           Utility::OutputSet& outputs) const;
+
     /// The membership file: "from to", then "read target" per mapping.
     static void WriteClusterFile(const ReadList& reads, const std::string& filename);
     static void WriteClusterFile(const ReadList& reads, const std::string& filename,

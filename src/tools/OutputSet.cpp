@@ -128,6 +128,11 @@ std::string ResolvedPath(const std::string& path)
         std::free(real);
         return resolved;
     }
+    return OutputEntryPath(path);
+}
+
+std::string OutputEntryPath(const std::string& path)
+{
     const std::string folder = FolderOf(path);
     const size_t slash = path.rfind('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -185,7 +190,7 @@ void OutputSet::CheckTarget(const std::string& filename) const
     if (!S_ISDIR(info.st_mode))
         Refuse(filename, "cannot be written: " + folder + " is not a folder");
 
-    const std::string resolved = ResolvedPath(filename);
+    const std::string resolved = OutputEntryPath(filename);
     for (const std::string& input : resolvedInputs_)
         if (input == resolved) Refuse(filename, "would replace the input file " + input);
     for (const auto& entry : entries_)
@@ -199,7 +204,7 @@ internal::OutputEntry& OutputSet::Add(const std::string& filename)
     CheckTarget(filename);
     auto entry = std::make_unique<internal::OutputEntry>();
     entry->Filename = filename;
-    entry->Resolved = ResolvedPath(filename);
+    entry->Resolved = OutputEntryPath(filename);
     try {
         entry->Temp = std::make_unique<BAM::TempFileProducer>(filename);
     } catch (const std::exception& e) {

@@ -34,8 +34,9 @@ struct OutputEntry;
 ///     outputs.Commit();
 ///
 /// Names are checked when they are added, so a run refuses bad output names
-/// before it starts working: a folder or other non-regular file, a name that
-/// resolves to one of the inputs, and a name added twice are refused with
+/// before it starts working: a folder or other non-regular file, a name whose
+/// folder entry is one of the inputs (resolved paths compared), and a name
+/// added twice are refused with
 /// std::runtime_error. CheckTarget runs the same test on a name that the run
 /// may or may not write.
 class OutputSet
@@ -92,8 +93,13 @@ std::vector<std::string> InputFilesOf(const std::string& input);
 BAM::DataSetType InputDataSetType(const std::string& input);
 
 /// The absolute path with every symbolic link and "."/".." resolved; for a
-/// file that does not exist yet, its folder resolved and its name appended.
+/// file that does not exist yet, OutputEntryPath.
 std::string ResolvedPath(const std::string& path);
+
+/// The folder entry that writing `path` as an output replaces: its folder
+/// resolved, its own name kept. An output that is a symbolic link replaces
+/// the link, never the file it points to.
+std::string OutputEntryPath(const std::string& path);
 
 }  // namespace Utility
 }  // namespace Zorvik

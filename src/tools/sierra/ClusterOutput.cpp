@@ -20,6 +20,7 @@
 #include "dataset/Timestamp.h"
 #include "header/ReadGroupEntry.h"
 #include "header/ReadGroupId.h"
+#include "header/SequenceEntry.h"
 #include "record/Tag.h"
 #include "sierra/ClusterTasks.h"
 
@@ -210,6 +211,77 @@ void SierraWorkflowHelper::WriteOutput(const ReadList& reads, const BAM::BamHead
         WriteTranscriptSet(output, baseName + " (unpolished)", tags, outputs);
 
     if (writer) writer->Close();
+}
+
+void SierraWorkflowHelper::WriteMappedOutput(const ReadList& reads, const BAM::BamHeader& header,
+                                             const std::string& prefix, bool writeReadsFasta) const
+{
+    Utility::OutputSet outputs;
+    WriteMappedOutput(reads, header, prefix, writeReadsFasta, outputs);
+    outputs.Commit();
+}
+
+void SierraWorkflowHelper::WriteMappedOutput(const ReadList& reads, const BAM::BamHeader& header,
+                                             const std::string& prefix, bool writeReadsFasta,
+                                             Utility::OutputSet& outputs) const
+{
+    internal::VerboseLabel(Verbose, "Write mapped output");
+
+    // The representatives are the references, numbered in read order.
+    std::map<int32_t, int32_t> referenceIdOf;
+    for (const auto& read : reads)
+        for (const auto& mapping : read->Mapped)
+            referenceIdOf.emplace(mapping.TargetId, 0);
+    ReadList representatives;
+    for (auto& entry : referenceIdOf) {
+        entry.second = static_cast<int32_t>(representatives.size());
+        representatives.push_back(reads[entry.first]);
+    }
+
+    BAM::BamHeader outputHeader = header.Clone();
+    const BAM::ReadGroupEntry readGroup = TranscriptReadGroup();
+    outputHeader.SetReadGroupList({readGroup});
+    std::ostream& referenceFasta = outputs.AddText(prefix + ".ref.fasta");
+    for (const auto& representative : representatives) {
+        outputHeader.AddSequenceEntry(BAM::SequenceEntry{
+            representative->Name, std::to_string(representative->Sequence.size())});
+        referenceFasta << '>' << representative->Name << '\n'
+                       << representative->Sequence << '\n';
+    }
+
+    const auto inTranscriptReadGroup = [&](const BAM::BamRecord& input) {
+        BAM::BamRecord record{input};
+        record.Header(outputHeader);
+        record.ReadGroup(readGroup);
+        // A new read group renames a record after its type ("transcript/"
+        // and the hole number); the read's own name is what tells them apart.
+        record.Impl().Name(input.FullName());
+        return record;
+    };
+
+    BamWriterPostIndex mapped{prefix + ".bam", outputHeader, outputs};
+    for (const auto& read : reads) {
+        for (const auto& mapping : read->Mapped) {
+            if (!mapping.Record) continue;
+            BAM::BamRecord record = inTranscriptReadGroup(*mapping.Record);
+            // The aligner numbers references by their place in its seed
+            // list; here they are the representatives.
+            record.Impl().ReferenceId(referenceIdOf.at(mapping.TargetId));
+            mapped.Write(record);
+        }
+    }
+    mapped.Close();
+
+    if (writeReadsFasta) {
+        std::ostream& fasta = outputs.AddText(prefix + ".fasta");
+        for (const auto& read : reads)
+            if (!read->Mapped.empty()) fasta << '>' << read->Name << '\n' << read->Sequence << '\n';
+    }
+
+    BamWriterPostIndex unaligned{prefix + ".unaligned.ref.bam", outputHeader, outputs};
+    for (const auto& representative : representatives)
+        if (representative->Record) unaligned.Write(inTranscriptReadGroup(*representative->Record));
+    unaligned.Close();
 }
 
 void SierraWorkflowHelper::WriteClusterFile(const ReadList& reads, const std::string& filename)
