@@ -18,12 +18,14 @@
 #include <thread>
 #include <vector>
 
+#include "CommandOutput.h"
 #include "index/ZqiFile.h"
 #include "io/BamFile.h"
 #include "tests/RunTavrin3.h"
 
 using testing::HasSubstr;
 using testing::Not;
+using Zorvik::tests::FilesIn;
 using Zorvik::tests::RunTavrin3;
 using Zorvik::tests::TempDir;
 
@@ -32,24 +34,12 @@ namespace {
 const std::string Small = TAVRIN_SOURCE_DIR "/examples/small/";
 const std::string Samtools = SAMTOOLS_EXECUTABLE;
 
-std::string Shell(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        output.append(buffer, n);
-    pclose(pipe);
-    return output;
-}
-
 // The header and the first `n` records of the example's consensus reads,
 // with `from` replaced by `to` in the first record.
 std::string SmallBam(const TempDir& dir, const std::string& name, int n,
                      const std::string& from = "", const std::string& to = "")
 {
-    std::string records = Shell(Samtools + " view " + Small + "ccs.bam | head -n " +
+    std::string records = CommandOutput(Samtools + " view " + Small + "ccs.bam | head -n " +
                                 std::to_string(n));
     if (!from.empty()) {
         const size_t at = records.find(from);
@@ -57,9 +47,9 @@ std::string SmallBam(const TempDir& dir, const std::string& name, int n,
         records.replace(at, from.size(), to);
     }
     const std::string sam =
-        dir.Write(name + ".sam", Shell(Samtools + " view -H " + Small + "ccs.bam") + records);
+        dir.Write(name + ".sam", CommandOutput(Samtools + " view -H " + Small + "ccs.bam") + records);
     const std::string bam = dir.File(name + ".bam");
-    Shell(Samtools + " view -b -o " + bam + " " + sam);
+    CommandOutput(Samtools + " view -b -o " + bam + " " + sam);
     return bam;
 }
 
@@ -83,15 +73,6 @@ std::string FilteredDataSet(const TempDir& dir, const std::string& bam, const st
   </zqds:Filters>
 </zqds:ConsensusReadSet>
 )");
-}
-
-// Names of the files in a folder.
-std::vector<std::string> Files(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator{folder})
-        names.push_back(entry.path().filename().string());
-    return names;
 }
 
 std::string Bytes(const std::string& path) { return TempDir::Read(path); }
@@ -125,9 +106,9 @@ TEST(RunFailure, UnwritableOutputFolderFailsBeforeAnyWork)
     std::set<std::string> expected{"blocker", "in.bam", "in.sam"};
     if (geteuid() != 0) {
         expected.insert("readonly");
-        EXPECT_TRUE(Files(dir.File("readonly")).empty());
+        EXPECT_TRUE(FilesIn(dir.File("readonly")).empty());
     }
-    const auto files = Files(dir.File(""));
+    const auto files = FilesIn(dir.File(""));
     EXPECT_EQ(expected, std::set<std::string>(files.begin(), files.end()));
 }
 
@@ -146,7 +127,7 @@ TEST(RunFailure, FileSizeLimitFailsTheRunAndLeavesNothing)
         EXPECT_EQ(1, run.status) << args[0];
         EXPECT_THAT(run.err, HasSubstr("ERROR: ")) << args[0];
         EXPECT_THAT(run.err, HasSubstr(out + "/o.")) << run.err;
-        EXPECT_TRUE(Files(out).empty()) << args[0] << ": " << Files(out).front();
+        EXPECT_TRUE(FilesIn(out).empty()) << args[0] << ": " << FilesIn(out).front();
     }
 }
 
@@ -167,13 +148,13 @@ TEST(RunFailure, InterruptedRunLeavesNothing)
         }
         // The outputs are taken at the start of the run, long before it ends.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds{20};
-        while (Files(out).empty() && std::chrono::steady_clock::now() < deadline)
+        while (FilesIn(out).empty() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds{1});
         kill(pid, sig);
         int raw = 0;
         waitpid(pid, &raw, 0);
         EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == sig) << sig;
-        EXPECT_TRUE(Files(out).empty()) << sig << ": " << Files(out).front();
+        EXPECT_TRUE(FilesIn(out).empty()) << sig << ": " << FilesIn(out).front();
     }
 }
 
@@ -234,7 +215,7 @@ TEST(RunFailure, FoldersWhereFilesBelongAreRefusedUpFront)
         EXPECT_THAT(run.err, HasSubstr(c.message)) << run.err;
         EXPECT_THAT(run.err, Not(HasSubstr("Read BAM")));
     }
-    EXPECT_EQ(5u, Files(dir.File("")).size());
+    EXPECT_EQ(5u, FilesIn(dir.File("")).size());
 }
 
 TEST(RunFailure, DuplicateReadNamesEndTheRunWithAMessage)
@@ -326,7 +307,7 @@ TEST(RunFailure, BadInputIsNamedInAPlainSentence)
             input = withIndexOf(empty, "z");
         } else if (c.input.find(':') == 2) {
             const std::string tag = c.input.substr(0, 3);
-            std::string line = Shell(Samtools + " view " + good + " | head -n 1");
+            std::string line = CommandOutput(Samtools + " view " + good + " | head -n 1");
             line.pop_back();  // the line end
             const size_t at = line.find("\t" + tag);
             const std::string present = line.substr(at, line.find('\t', at + 1) - at);
@@ -343,7 +324,7 @@ TEST(RunFailure, BadInputIsNamedInAPlainSentence)
         for (const std::string raw : {"map::at", "_M_range_check", "conversion not supported",
                                       "bad_get", "probably truncated", "read group ID not found"})
             EXPECT_THAT(run.err, Not(HasSubstr(raw))) << c.input;
-        EXPECT_TRUE(Files(out).empty()) << c.input << ": " << Files(out).front();
+        EXPECT_TRUE(FilesIn(out).empty()) << c.input << ": " << FilesIn(out).front();
         std::filesystem::remove_all(out);
         std::filesystem::remove(dir.File("tagged.bam"));
     }
@@ -360,7 +341,7 @@ TEST(RunFailure, RecordErrorsInRefineLeaveNoOutputAtAll)
         std::string to;
         std::string message;
     };
-    const std::string line = Shell(Samtools + " view " + Small + "ccs.bam | sed -n 2p");
+    const std::string line = CommandOutput(Samtools + " view " + Small + "ccs.bam | sed -n 2p");
     const std::string bx = line.substr(line.find("\tbx:"), line.find('\t', line.find("\tbx:") + 1) -
                                                            line.find("\tbx:"));
     const std::vector<Case> cases{
@@ -368,21 +349,21 @@ TEST(RunFailure, RecordErrorsInRefineLeaveNoOutputAtAll)
         {"\tRG:Z:", "\tRG:Z:0000beef\tXX:Z:", "(tag RG) is not in the header"},
     };
     for (const auto& c : cases) {
-        std::string records = Shell(Samtools + " view " + Small + "ccs.bam | head -n 30");
+        std::string records = CommandOutput(Samtools + " view " + Small + "ccs.bam | head -n 30");
         // The bad record comes after good ones that were already written.
         const size_t second = records.find('\n') + 1;
         const size_t at = records.find(c.from, second);
         records.replace(at, c.from.size(), c.to);
         const std::string sam =
-            dir.Write("bad.sam", Shell(Samtools + " view -H " + Small + "ccs.bam") + records);
-        Shell(Samtools + " view -b -o " + dir.File("bad.bam") + " " + sam);
+            dir.Write("bad.sam", CommandOutput(Samtools + " view -H " + Small + "ccs.bam") + records);
+        CommandOutput(Samtools + " view -b -o " + dir.File("bad.bam") + " " + sam);
         const std::string out = dir.File("out");
         std::filesystem::create_directory(out);
         const auto run =
             RunTavrin3({"refine", dir.File("bad.bam"), Small + "primers.fasta", out + "/flnc.bam"});
         EXPECT_EQ(1, run.status) << c.message;
         EXPECT_THAT(run.err, HasSubstr(c.message));
-        EXPECT_TRUE(Files(out).empty()) << c.message << ": " << Files(out).front();
+        EXPECT_TRUE(FilesIn(out).empty()) << c.message << ": " << FilesIn(out).front();
         std::filesystem::remove_all(out);
     }
 }

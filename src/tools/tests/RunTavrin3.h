@@ -49,6 +49,15 @@ private:
     std::filesystem::path path_;
 };
 
+// Names of the files in a folder, in no particular order.
+inline std::vector<std::string> FilesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator{folder})
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
 struct ProcessResult
 {
     std::string out;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "CommandOutput.h"
 #include "MM2Helper.h"
 #include "ReadFromRecord.h"
 #include "header/ReadGroupId.h"
@@ -23,14 +24,7 @@ namespace {
 
 std::string Samtools(const std::string& args)
 {
-    std::string output;
-    FILE* pipe = popen((std::string{SAMTOOLS_EXECUTABLE} + " " + args + " 2>&1").c_str(), "r");
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        output.append(buffer, n);
-    pclose(pipe);
-    return output;
+    return CommandOutput(std::string{SAMTOOLS_EXECUTABLE} + " " + args);
 }
 
 const BAM::BamHeader& InputHeader()

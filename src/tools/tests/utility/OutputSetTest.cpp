@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "ErrorOf.h"
 #include "BamWriterPostIndex.h"
+#include "CommandOutput.h"
 #include "OutputSet.h"
 #include "io/BamFile.h"
 #include "io/BamReader.h"
@@ -29,23 +31,7 @@ namespace {
 
 const std::string SmallCcs = TAVRIN_SOURCE_DIR "/examples/small/ccs.bam";
 
-std::vector<std::string> Files(const TempDir& dir)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator{dir.File("")})
-        names.push_back(entry.path().filename().string());
-    return names;
-}
-
-std::string ErrorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
+std::vector<std::string> Files(const TempDir& dir) { return Zorvik::tests::FilesIn(dir.File("")); }
 
 }  // namespace
 
@@ -190,12 +176,7 @@ TEST(OutputSet, BamWriterPublishesTheFileAndItsIndexWithTheSet)
     }
     EXPECT_TRUE(Zorvik::BAM::BamFile{bam}.HasZqiFile());
     EXPECT_EQ(2u, Files(dir).size());
-    std::string count;
-    FILE* pipe = popen((std::string{SAMTOOLS_EXECUTABLE} + " view -c " + bam).c_str(), "r");
-    char buffer[64] = {};
-    if (fgets(buffer, sizeof(buffer), pipe)) count = buffer;
-    pclose(pipe);
-    EXPECT_EQ("3\n", count);
+    EXPECT_EQ("3\n", CommandOutput(std::string{SAMTOOLS_EXECUTABLE} + " view -c " + bam));
 
     // A run that fails after writing leaves neither file nor index.
     const auto failingRun = [&]() {
