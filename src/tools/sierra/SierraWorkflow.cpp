@@ -192,8 +192,9 @@ int SierraWorkflow::Runner(const Zorvik::CLI::Results& options)
     std::vector<BAM::BamRecord>{}.swap(records);
     CheckUniqueNames(reads, inputFile);
     if (!settings.NoConsensus && settings.SplitFiles > 0) {
-        // There are never more split files than reads.
-        const size_t maxFiles = std::min(static_cast<size_t>(settings.SplitFiles), reads.size());
+        // A transcript needs two reads, and a split file at least one transcript.
+        const size_t maxFiles =
+            std::min(static_cast<size_t>(settings.SplitFiles), reads.size() / 2);
         for (size_t k = 0; k < maxFiles; ++k)
             CheckTranscriptOutputs(outputs, prefix + "." + std::to_string(k));
     }

@@ -216,6 +216,16 @@ TEST(RunFailure, FoldersWhereFilesBelongAreRefusedUpFront)
         EXPECT_THAT(run.err, Not(HasSubstr("Read BAM")));
     }
     EXPECT_EQ(5u, FilesIn(dir.File("")).size());
+
+    // Split file names are checked once the number of reads is known,
+    // before the clustering.
+    std::filesystem::create_directory(dir.File("d.1.bam"));
+    const auto run = RunTavrin3(
+        {"cluster", input, dir.File("d.bam"), "--split-bam", "3", "--log-level", "INFO"});
+    EXPECT_EQ(1, run.status);
+    EXPECT_THAT(run.err, HasSubstr("Output file " + dir.File("d.1.bam") + " is a folder"));
+    EXPECT_THAT(run.err, Not(HasSubstr("Read to clusters")));
+    EXPECT_EQ(6u, FilesIn(dir.File("")).size());
 }
 
 TEST(RunFailure, DuplicateReadNamesEndTheRunWithAMessage)
