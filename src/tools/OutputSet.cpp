@@ -200,7 +200,8 @@ void OutputSet::CheckTarget(const std::string& filename) const
 
 internal::OutputEntry& OutputSet::Add(const std::string& filename)
 {
-    if (committed_) throw std::logic_error{"OutputSet: output added after Commit: " + filename};
+    if (committed_ || discarded_)
+        throw std::logic_error{"OutputSet: output added to a finished set: " + filename};
     CheckTarget(filename);
     auto entry = std::make_unique<internal::OutputEntry>();
     entry->Filename = filename;
@@ -257,6 +258,7 @@ internal::OutputEntry& OutputSet::Find(const std::string& filename)
 void OutputSet::Commit()
 {
     if (committed_) return;
+    if (discarded_) throw std::logic_error{"OutputSet: commit after the set was discarded"};
     try {
         for (auto& entry : entries_) {
             if (entry->Buffer) {
@@ -291,6 +293,7 @@ void OutputSet::Commit()
 void OutputSet::Discard() noexcept
 {
     if (committed_) return;
+    discarded_ = true;
     for (auto& entry : entries_) {
         if (entry->Buffer) entry->Buffer->Close();
         if (entry->Published) {

@@ -82,6 +82,7 @@ private:
     std::vector<std::string> resolvedInputs_;
     std::vector<std::unique_ptr<internal::OutputEntry>> entries_;
     bool committed_ = false;
+    bool discarded_ = false;
 };
 
 /// The files a run reads through `input`: the file itself and, for a
