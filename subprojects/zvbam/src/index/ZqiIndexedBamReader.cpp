@@ -187,13 +187,11 @@ int ZqiIndexedBamReader::ReadRawData(BGZF* bgzf, bam1_t* b)
     if (status == -1) {
         // The index lists a record here: the BAM file is shorter than its
         // index says, so the index is stale or the file was cut.
-        throw std::runtime_error{"BAM file ends before the records its ZQI index lists: " +
-                                 Filename() + " (stale or damaged index " +
-                                 File().ZqiFilename() + ")"};
+        throw mismatch("the file ends before the record of index row " + std::to_string(row));
     }
-    if (status >= 0 && !internal::RecordMatchesRow(b, d_->index.BasicData(), row)) {
-        throw std::runtime_error{"BAM record does not match its ZQI index row: " + Filename() +
-                                 " (stale or damaged index " + File().ZqiFilename() + ")"};
+    if (!internal::RecordMatchesRow(b, d_->index.BasicData(), row)) {
+        throw mismatch("the record at the position of index row " + std::to_string(row) +
+                       " is not the one the index describes");
     }
     if (++d_->recordsReadInBlock == block.rowCount) {
         blocks.pop_front();
