@@ -19,6 +19,10 @@
 
 namespace Zorvik {
 
+namespace Utility {
+class OutputSet;
+}
+
 struct Read;
 
 /// One mapping of a cluster read onto a target read.
@@ -168,9 +172,34 @@ public:
     void ConsensusSpoa(ReadList& reads, ReadList& members, unsigned long poaCoverage) const;
 
     static void UseConsensusAsSequence(ReadList& reads);
+
+    /// The unpolished transcripts: FASTA, BAM file(s) with their indices and
+    /// one TranscriptSet per BAM file. Without an output set the files are
+    /// published together at the end of the call; with one, they become
+    /// outputs of that set (a text output taken up front is used as it is).
     void WriteOutput(const ReadList& reads, const BAM::BamHeader& header, const std::string& prefix,
                      const std::string& inputFile, bool isXml, int splitFiles) const;
+    void WriteOutput(const ReadList& reads, const BAM::BamHeader& header, const std::string& prefix,
+                     const std::string& inputFile, bool isXml, int splitFiles,
+                     Utility::OutputSet& outputs) const;
+
+    /// An output writer that no tool calls: the representatives (the reads
+    /// that mappings point at, in read order) as references of a header with
+    /// the transcript read group, written to prefix + ".ref.fasta"; the mapped
+    /// records that the alignment kept (KEEP_RECORDS_ON) to prefix + ".bam";
+    /// with `writeReadsFasta` every read with a mapping to prefix + ".fasta";
+    /// and each representative's own record to prefix + ".unaligned.ref.bam".
+    /// Every record carries the transcript read group.
+    void WriteMappedOutput(const ReadList& reads, const BAM::BamHeader& header,
+                           const std::string& prefix, bool writeReadsFasta) const;
+    void WriteMappedOutput(const ReadList& reads, const BAM::BamHeader& header,
+                           const std::string& prefix, bool writeReadsFasta,
+                           Utility::OutputSet& outputs) const;
+
+    /// The membership file: "from to", then "read target" per mapping.
     static void WriteClusterFile(const ReadList& reads, const std::string& filename);
+    static void WriteClusterFile(const ReadList& reads, const std::string& filename,
+                                 Utility::OutputSet& outputs);
 
     size_t NumThreads;
     bool Verbose;

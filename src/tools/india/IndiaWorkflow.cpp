@@ -7,8 +7,10 @@
 #include <stdexcept>
 
 #include "BamWriterPostIndex.h"
+#include "InputRecordCheck.h"
 #include "MM2Helper.h"
 #include "OutputPrefix.h"
+#include "OutputSet.h"
 #include "PeakRss.h"
 #include "ToolLogger.h"
 #include "dataset/DataSet.h"
@@ -111,12 +113,16 @@ std::map<std::pair<int, int>, std::string> PrimerPairNames(const std::vector<Pri
     return names;
 }
 
-void WriteConsensusReadSet(const std::string& bamFile, const int numRecords,
-                           const int64_t totalLength)
+std::string ConsensusReadSetName(const std::string& bamFile)
 {
-    const std::string xmlFile =
-        (bamFile.size() < 4 ? bamFile : bamFile.substr(0, bamFile.size() - 4)) +
-        ".consensusreadset.xml";
+    return (bamFile.size() < 4 ? bamFile : bamFile.substr(0, bamFile.size() - 4)) +
+           ".consensusreadset.xml";
+}
+
+void WriteConsensusReadSet(const std::string& bamFile, const int numRecords,
+                           const int64_t totalLength, std::ostream& out)
+{
+    const std::string xmlFile = ConsensusReadSetName(bamFile);
 
     BAM::DataSet dataset{BAM::DataSetType::CONSENSUS_READ_SET};
     dataset.Attribute("Tags", "hidden");
@@ -133,9 +139,15 @@ void WriteConsensusReadSet(const std::string& bamFile, const int numRecords,
     dataset.Attribute("Name", name);
     dataset.Attribute("TimeStampedName", name + "-" + BAM::internal::CurrentDataSetTimestamp());
     dataset.Metadata(BAM::DataSetMetadata{std::to_string(numRecords), std::to_string(totalLength)});
-
-    std::ofstream out{xmlFile, std::ios::trunc};
     dataset.SaveToStream(out);
+}
+
+void WriteConsensusReadSet(const std::string& bamFile, const int numRecords,
+                           const int64_t totalLength)
+{
+    const std::string xmlFile = ConsensusReadSetName(bamFile);
+    std::ofstream out{xmlFile, std::ios::trunc};
+    WriteConsensusReadSet(bamFile, numRecords, totalLength, out);
     out.close();
     if (!out) throw std::runtime_error{"could not write dataset XML " + xmlFile};
 }
@@ -151,7 +163,7 @@ void IndiaWorkflow::ParsePositionalArgs(const std::vector<std::string>& args, In
     const std::string& reads = args[0];
     if (!BAM::PathExists(reads))
         Fatal("ParsePositionalArgs", "Input data file does not exist: " + reads);
-    const BAM::DataSetType readsType = BAM::DataSet{reads}.Type();
+    const BAM::DataSetType readsType = Utility::InputDataSetType(reads);
     switch (readsType) {
         case BAM::DataSetType::ALIGNMENT_SET:
         case BAM::DataSetType::CONSENSUS_ALIGNMENT_SET:
@@ -172,7 +184,7 @@ void IndiaWorkflow::ParsePositionalArgs(const std::vector<std::string>& args, In
         Fatal("ParsePositionalArgs", "Input barcode file has wrong file type: " + primerFile);
     if (!BAM::PathExists(primerFile))
         Fatal("ParsePositionalArgs", "Input barcode file does not exist: " + primerFile);
-    const BAM::DataSetType primerType = BAM::DataSet{primerFile}.Type();
+    const BAM::DataSetType primerType = Utility::InputDataSetType(primerFile);
     if (primerType != BAM::DataSetType::BARCODE_SET &&
         primerType != BAM::DataSetType::REFERENCE_SET)
         UsageError("ERROR: Unsupported barcode input file " + primerFile + "\n       of type " +
@@ -229,22 +241,31 @@ int IndiaWorkflow::Runner(const Zorvik::CLI::Results& options)
     ZV_LOG_INFO << "Output FLNC bam: " << output;
     ZV_LOG_INFO << "Output summary json: " << summaryJson;
 
+    // Every output is taken (and checked) before any work, and appears only
+    // once all of them are complete.
+    const std::string bamFile = prefix + ".bam";
+    std::vector<std::string> inputFiles = Utility::InputFilesOf(input.Name);
+    inputFiles.push_back(settings.InputFiles[1]);
+    Utility::OutputSet outputs{inputFiles};
+    std::ostream& report = outputs.AddText(reportCsv);
+    std::ostream& summary = outputs.AddText(summaryJson);
+    std::ostream& datasetXml = outputs.AddText(ConsensusReadSetName(bamFile));
+
     const BAM::BamHeader header = ExtractHeader(input.Name, settings.CLI, "india");
 
     const IndiaWorkflowHelper helper{1, settings.Verbose, settings.RequirePolyA};
     FilterOutput counters;
 
-    const std::string bamFile = prefix + ".bam";
-    auto writer = std::make_unique<BamWriterPostIndex>(bamFile, header);
+    BamWriterPostIndex writer{bamFile, header, outputs};
 
     const BAM::DataSet dataset{input.Name};
     auto query = OpenQuery(dataset);
 
-    std::ofstream report{reportCsv, std::ios::trunc};
     report << "id,strand,fivelen,threelen,polyAlen,insertlen,primer\n";
 
     BAM::BamRecord record;
     while (query->GetNext(record)) {
+        Utility::CheckInputRecord(record, input.Name, true);
         ProcessResult result = helper.Process(record, prefixes);
         ++counters.NumFl;
         const auto primerLengths = PrimerLengths(record);
@@ -266,27 +287,16 @@ int IndiaWorkflow::Runner(const Zorvik::CLI::Results& options)
                << ',' << (found == primerPairNames.end() ? std::string{} : found->second) << '\n';
 
         counters.NumBases += result.InsertLength;
-        writer->Write(*result.Flnc);
+        writer.Write(*result.Flnc);
     }
 
-    // An output that could not be written must not pass for a finished run:
-    // the other outputs are still completed, and the exit status tells.
-    bool outputsWritten = static_cast<bool>(report);
-    if (!outputsWritten) ZV_LOG_ERROR << "Could not write report " << reportCsv;
-    const auto tryWrite = [&outputsWritten](const auto& write) {
-        try {
-            write();
-        } catch (const std::exception& e) {
-            Logging::LogMessage(__FILE__, "Runner", __LINE__, Logging::LogLevel::ERROR,
-                                Logging::Logger::Current())
-                << e.what();
-            outputsWritten = false;
-        }
-    };
-
     const int numRecords = settings.RequirePolyA ? counters.NumFlncPolyA : counters.NumFlnc;
-    tryWrite([&]() { WriteConsensusReadSet(bamFile, numRecords, counters.NumBases); });
-    tryWrite([&]() { counters.WriteSummaryJson(summaryJson); });
+    WriteConsensusReadSet(bamFile, numRecords, counters.NumBases, datasetXml);
+    counters.WriteSummaryJson(summary);
+
+    query.reset();
+    writer.Close();
+    outputs.Commit();
 
     ZV_LOG_INFO << "Output reads: " << numRecords;
     ZV_LOG_INFO << "Output bases: " << counters.NumBases;
@@ -296,15 +306,7 @@ int IndiaWorkflow::Runner(const Zorvik::CLI::Results& options)
                        static_cast<int64_t>(Utility::Stopwatch::CpuTime() * 1000000000));
     ZV_LOG_INFO << "Peak RSS: "
                 << static_cast<double>(Utility::PeakRss()) / 1024 / 1024 / 1024 << " GB";
-
-    report.close();
-    if (!report && outputsWritten) {
-        ZV_LOG_ERROR << "Could not write report " << reportCsv;
-        outputsWritten = false;
-    }
-    query.reset();
-    writer.reset();
-    return outputsWritten ? 0 : EXIT_FAILURE;
+    return 0;
 }
 
 }  // namespace India

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,8 +41,14 @@ struct IndiaWorkflow
 std::map<std::pair<int, int>, std::string> PrimerPairNames(const std::vector<Primer>& primers);
 
 /// Writes the ConsensusReadSet XML that describes the FLNC BAM file, next to
-/// it (the BAM name with ".bam" replaced by ".consensusreadset.xml").
+/// it (ConsensusReadSetName of the BAM file).
 void WriteConsensusReadSet(const std::string& bamFile, int numRecords, int64_t totalLength);
+/// The same XML, written to `out`.
+void WriteConsensusReadSet(const std::string& bamFile, int numRecords, int64_t totalLength,
+                           std::ostream& out);
+
+/// The BAM name with ".bam" replaced by ".consensusreadset.xml".
+std::string ConsensusReadSetName(const std::string& bamFile);
 
 }  // namespace India
 }  // namespace Zorvik

@@ -33,14 +33,19 @@ constexpr double ConcatemerPercent = 70.0;
 
 void FilterOutput::WriteSummaryJson(const std::string& filename) const
 {
+    std::ofstream out{filename, std::ios::trunc};
+    WriteSummaryJson(out);
+    out.close();
+    if (!out) throw std::runtime_error{"could not write filter summary " + filename};
+}
+
+void FilterOutput::WriteSummaryJson(std::ostream& out) const
+{
     nlohmann::ordered_json summary;
     summary["num_reads_fl"] = NumFl;
     summary["num_reads_flnc"] = NumFlnc;
     summary["num_reads_flnc_polya"] = NumFlncPolyA;
-    std::ofstream out{filename, std::ios::trunc};
     out << summary.dump();
-    out.close();
-    if (!out) throw std::runtime_error{"could not write filter summary " + filename};
 }
 
 IndiaWorkflowHelper::IndiaWorkflowHelper(const size_t threads, const bool verbose,

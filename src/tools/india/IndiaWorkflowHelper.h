@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@ struct FilterOutput
 
     /// Writes {"num_reads_fl":..,"num_reads_flnc":..,"num_reads_flnc_polya":..}.
     void WriteSummaryJson(const std::string& filename) const;
+    void WriteSummaryJson(std::ostream& out) const;
 };
 
 /// The FLNC decision of refine with the scoring it needs.

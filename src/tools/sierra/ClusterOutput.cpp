@@ -12,6 +12,7 @@
 
 #include "BamWriterPostIndex.h"
 #include "MM2Helper.h"
+#include "OutputSet.h"
 #include "dataset/DataSet.h"
 #include "dataset/DataSetMetadata.h"
 #include "dataset/DataSetType.h"
@@ -19,6 +20,7 @@
 #include "dataset/Timestamp.h"
 #include "header/ReadGroupEntry.h"
 #include "header/ReadGroupId.h"
+#include "header/SequenceEntry.h"
 #include "record/Tag.h"
 #include "sierra/ClusterTasks.h"
 
@@ -82,7 +84,8 @@ BAM::BamRecord TranscriptRecord(const BAM::BamHeader& header, const BAM::ReadGro
     return record;
 }
 
-void WriteTranscriptSet(const BamOutput& output, const std::string& name, const std::string& tags)
+void WriteTranscriptSet(const BamOutput& output, const std::string& name, const std::string& tags,
+                        Utility::OutputSet& outputs)
 {
     const std::string bamName = output.Filename;
     const std::string xmlName = bamName.substr(0, bamName.size() - 4) + ".transcriptset.xml";
@@ -98,8 +101,13 @@ void WriteTranscriptSet(const BamOutput& output, const std::string& name, const 
     dataset.Attribute("TimeStampedName", name + "-" + BAM::internal::CurrentDataSetTimestamp());
     dataset.Metadata(BAM::DataSetMetadata{std::to_string(output.NumRecords),
                                           std::to_string(output.TotalLength)});
-    std::ofstream out{xmlName};
-    dataset.SaveToStream(out);
+    dataset.SaveToStream(outputs.AddText(xmlName));
+}
+
+// A text output that the run may have taken up front.
+std::ostream& TextOutput(Utility::OutputSet& outputs, const std::string& filename)
+{
+    return outputs.Contains(filename) ? outputs.Text(filename) : outputs.AddText(filename);
 }
 
 }  // namespace
@@ -107,6 +115,16 @@ void WriteTranscriptSet(const BamOutput& output, const std::string& name, const 
 void SierraWorkflowHelper::WriteOutput(const ReadList& reads, const BAM::BamHeader& header,
                                        const std::string& prefix, const std::string& inputFile,
                                        bool isXml, int splitFiles) const
+{
+    Utility::OutputSet outputs;
+    WriteOutput(reads, header, prefix, inputFile, isXml, splitFiles, outputs);
+    outputs.Commit();
+}
+
+void SierraWorkflowHelper::WriteOutput(const ReadList& reads, const BAM::BamHeader& header,
+                                       const std::string& prefix, const std::string& inputFile,
+                                       bool isXml, int splitFiles,
+                                       Utility::OutputSet& outputs) const
 {
     std::map<int32_t, int> mappingCounts;
     for (const auto& read : reads)
@@ -128,7 +146,7 @@ void SierraWorkflowHelper::WriteOutput(const ReadList& reads, const BAM::BamHead
         }
     }
 
-    std::ofstream fasta{prefix + ".fasta"};
+    std::ostream& fasta = TextOutput(outputs, prefix + ".fasta");
     BAM::BamHeader outputHeader = header.Clone();
     const BAM::ReadGroupEntry readGroup = TranscriptReadGroup();
     outputHeader.SetReadGroupList({readGroup});
@@ -141,12 +159,13 @@ void SierraWorkflowHelper::WriteOutput(const ReadList& reads, const BAM::BamHead
             ? static_cast<int>(std::ceil(static_cast<double>(numTranscripts) / splitFiles))
             : 0;
 
-    std::vector<BamOutput> outputs;
+    std::vector<BamOutput> bamOutputs;
     std::unique_ptr<BamWriterPostIndex> writer;
     const auto startFile = [&](const std::string& filename) {
-        outputs.push_back(BamOutput{filename});
-        auto next = std::make_unique<BamWriterPostIndex>(filename, outputHeader);
-        // Replacing the previous writer completes and indexes its file.
+        bamOutputs.push_back(BamOutput{filename});
+        auto next = std::make_unique<BamWriterPostIndex>(filename, outputHeader, outputs);
+        // Each file is completed and indexed as soon as the next one exists.
+        if (writer) writer->Close();
         writer = std::move(next);
     };
     if (reads.empty()) startFile(prefix + ".bam");
@@ -158,7 +177,7 @@ void SierraWorkflowHelper::WriteOutput(const ReadList& reads, const BAM::BamHead
         if (splitFiles <= 0) {
             if (number == 0) startFile(prefix + ".bam");
         } else if (number % perFile == 0) {
-            startFile(prefix + "." + std::to_string(outputs.size()) + ".bam");
+            startFile(prefix + "." + std::to_string(bamOutputs.size()) + ".bam");
         }
 
         fasta << ">isoform_" << number << " full_length_coverage=" << count
@@ -170,8 +189,8 @@ void SierraWorkflowHelper::WriteOutput(const ReadList& reads, const BAM::BamHead
             internal::FatalExit("WriteOutput",
                                 "Could not find reads mapping to this cluster consensus!");
         writer->Write(TranscriptRecord(outputHeader, readGroup, *read, cluster->second, number));
-        outputs.back().NumRecords += 1;
-        outputs.back().TotalLength += static_cast<int64_t>(read->Sequence.size());
+        bamOutputs.back().NumRecords += 1;
+        bamOutputs.back().TotalLength += static_cast<int64_t>(read->Sequence.size());
         ++number;
     }
 
@@ -188,16 +207,94 @@ void SierraWorkflowHelper::WriteOutput(const ReadList& reads, const BAM::BamHead
         const auto slash = prefix.rfind('/');
         baseName = slash == std::string::npos ? prefix : prefix.substr(slash + 1);
     }
-    for (const auto& output : outputs)
-        WriteTranscriptSet(output, baseName + " (unpolished)", tags);
+    for (const auto& output : bamOutputs)
+        WriteTranscriptSet(output, baseName + " (unpolished)", tags, outputs);
 
-    writer.reset();
-    fasta.close();
+    if (writer) writer->Close();
+}
+
+void SierraWorkflowHelper::WriteMappedOutput(const ReadList& reads, const BAM::BamHeader& header,
+                                             const std::string& prefix, bool writeReadsFasta) const
+{
+    Utility::OutputSet outputs;
+    WriteMappedOutput(reads, header, prefix, writeReadsFasta, outputs);
+    outputs.Commit();
+}
+
+void SierraWorkflowHelper::WriteMappedOutput(const ReadList& reads, const BAM::BamHeader& header,
+                                             const std::string& prefix, bool writeReadsFasta,
+                                             Utility::OutputSet& outputs) const
+{
+    internal::VerboseLabel(Verbose, "Write mapped output");
+
+    // The representatives are the references, numbered in read order.
+    std::map<int32_t, int32_t> referenceIdOf;
+    for (const auto& read : reads)
+        for (const auto& mapping : read->Mapped)
+            referenceIdOf.emplace(mapping.TargetId, 0);
+    ReadList representatives;
+    for (auto& entry : referenceIdOf) {
+        entry.second = static_cast<int32_t>(representatives.size());
+        representatives.push_back(reads[entry.first]);
+    }
+
+    BAM::BamHeader outputHeader = header.Clone();
+    const BAM::ReadGroupEntry readGroup = TranscriptReadGroup();
+    outputHeader.SetReadGroupList({readGroup});
+    std::ostream& referenceFasta = outputs.AddText(prefix + ".ref.fasta");
+    for (const auto& representative : representatives) {
+        outputHeader.AddSequenceEntry(BAM::SequenceEntry{
+            representative->Name, std::to_string(representative->Sequence.size())});
+        referenceFasta << '>' << representative->Name << '\n'
+                       << representative->Sequence << '\n';
+    }
+
+    const auto inTranscriptReadGroup = [&](const BAM::BamRecord& input) {
+        BAM::BamRecord record{input};
+        record.Header(outputHeader);
+        record.ReadGroup(readGroup);
+        // A new read group renames a record after its type ("transcript/"
+        // and the hole number); the read's own name is what tells them apart.
+        record.Impl().Name(input.FullName());
+        return record;
+    };
+
+    BamWriterPostIndex mapped{prefix + ".bam", outputHeader, outputs};
+    for (const auto& read : reads) {
+        for (const auto& mapping : read->Mapped) {
+            if (!mapping.Record) continue;
+            BAM::BamRecord record = inTranscriptReadGroup(*mapping.Record);
+            // The aligner numbers references by their place in its seed
+            // list; here they are the representatives.
+            record.Impl().ReferenceId(referenceIdOf.at(mapping.TargetId));
+            mapped.Write(record);
+        }
+    }
+    mapped.Close();
+
+    if (writeReadsFasta) {
+        std::ostream& fasta = outputs.AddText(prefix + ".fasta");
+        for (const auto& read : reads)
+            if (!read->Mapped.empty()) fasta << '>' << read->Name << '\n' << read->Sequence << '\n';
+    }
+
+    BamWriterPostIndex unaligned{prefix + ".unaligned.ref.bam", outputHeader, outputs};
+    for (const auto& representative : representatives)
+        if (representative->Record) unaligned.Write(inTranscriptReadGroup(*representative->Record));
+    unaligned.Close();
 }
 
 void SierraWorkflowHelper::WriteClusterFile(const ReadList& reads, const std::string& filename)
 {
-    std::ofstream out{filename};
+    Utility::OutputSet outputs;
+    WriteClusterFile(reads, filename, outputs);
+    outputs.Commit();
+}
+
+void SierraWorkflowHelper::WriteClusterFile(const ReadList& reads, const std::string& filename,
+                                            Utility::OutputSet& outputs)
+{
+    std::ostream& out = TextOutput(outputs, filename);
     out << "from to\n";
     for (const auto& read : reads)
         for (const auto& mapping : read->Mapped)

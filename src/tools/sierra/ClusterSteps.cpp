@@ -4,11 +4,12 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <unordered_map>
 #include <utility>
 
+#include "ReadFromRecord.h"
 #include "logging/Logging.h"
-#include "record/Orientation.h"
 #include "sierra/ClusterTasks.h"
 
 namespace Zorvik {
@@ -40,25 +41,25 @@ ReadList ConvertRecords(const std::vector<BAM::BamRecord>& records,
     for (const auto& record : records) {
         const int32_t length = record.Impl().SequenceLength();
         if (length <= 50) continue;
-        auto read = std::make_shared<Read>();
-        read->Id = static_cast<int32_t>(reads.size());
-        read->MergeIndex = -1;
-        read->Sequence = record.Sequence(BAM::Orientation::NATIVE, false, false);
-        read->Length = read->Sequence.size();
-        read->Name = record.FullName();
-        if (record.HasBarcodes()) {
-            const auto barcodes = record.Barcodes();
-            read->Barcodes = {std::min(barcodes.first, barcodes.second),
-                              std::max(barcodes.first, barcodes.second)};
-        }
-        read->Record = std::make_unique<BAM::BamRecord>(record);
-        read->Lengths = lengths;
-        read->NumPasses = record.HasNumPasses() ? record.NumPasses() : 1;
+        auto read = ReadFromRecord(record, static_cast<int32_t>(reads.size()), lengths);
         (*lengths)[read] = length;
         reads.push_back(std::move(read));
     }
     reads.shrink_to_fit();
     return reads;
+}
+
+void CheckUniqueNames(const ReadList& reads, const std::string& input)
+{
+    std::unordered_map<std::string, int> seen;
+    seen.reserve(reads.size());
+    for (const auto& read : reads) {
+        if (++seen[read->Name] == 2)
+            throw std::runtime_error{
+                "Read name " + read->Name + " occurs more than once in the input " + input +
+                "; every read must have a name of its own (is a BAM file listed twice, or "
+                "do two BAM files hold the same reads?)"};
+    }
 }
 
 void SortReads(ReadList& reads)

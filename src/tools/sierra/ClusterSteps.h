@@ -18,6 +18,11 @@ namespace Sierra {
 ReadList ConvertRecords(const std::vector<BAM::BamRecord>& records,
                         const std::shared_ptr<ReadLengths>& lengths);
 
+/// Throws std::runtime_error naming the first read name that occurs twice:
+/// minimap2 refuses an index with two references of one name, and the
+/// membership file could not tell the two reads apart.
+void CheckUniqueNames(const ReadList& reads, const std::string& input);
+
 /// Longest first (equal lengths keep their order); Id becomes the position.
 void SortReads(ReadList& reads);
 

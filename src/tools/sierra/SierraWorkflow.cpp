@@ -1,5 +1,8 @@
 #include "sierra/SierraWorkflow.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <iostream>
 #include <map>
@@ -8,8 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "InputRecordCheck.h"
 #include "MM2Helper.h"
 #include "OutputPrefix.h"
+#include "OutputSet.h"
 #include "PeakRss.h"
 #include "ToolLogger.h"
 #include "dataset/DataSet.h"
@@ -52,6 +57,12 @@ bool IsAcceptedInput(BAM::DataSetType type)
     }
 }
 
+bool IsFolder(const std::string& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 // Checks the positional arguments; returns the exit status of a failed
 // check, or -1 when the run goes on.
 int CheckArguments(const std::vector<std::string>& args)
@@ -69,8 +80,7 @@ int CheckArguments(const std::vector<std::string>& args)
     if (!BAM::PathExists(input))
         internal::FatalExit("ParsePositionalArgs", "Input data file does not exist: " + input);
     {
-        const BAM::DataSet dataset{input};
-        const BAM::DataSetType type = dataset.Type();
+        const BAM::DataSetType type = Utility::InputDataSetType(input);
         if (!IsAcceptedInput(type))
             internal::FatalExit("ParsePositionalArgs", "Unsupported input data file " + input +
                                                            " of type " +
@@ -78,6 +88,9 @@ int CheckArguments(const std::vector<std::string>& args)
     }
     if (BAM::PathExists(args[1]))
         SIERRA_LOG(WARN, "ParsePositionalArgs") << "Overwriting existing output file: " << args[1];
+    // Found out now rather than after the whole clustering.
+    if (args.size() == 3 && IsFolder(args[2]))
+        internal::FatalExit("ParsePositionalArgs", "Cluster file " + args[2] + " is a folder");
     return -1;
 }
 
@@ -93,8 +106,10 @@ std::vector<BAM::BamRecord> ReadRecords(const std::string& input)
     else
         query = std::make_unique<BAM::ZqiFilterQuery>(filter, dataset);
     BAM::BamRecord record;
-    while (query->GetNext(record))
+    while (query->GetNext(record)) {
+        Utility::CheckInputRecord(record, input, false);
         records.push_back(record);
+    }
     return records;
 }
 
@@ -104,6 +119,14 @@ void AlignToSeeds(ReadList& reads, const SierraWorkflowHelper& helper)
     MM2Aligner::AlignAgainstSeed(reads, seeds, BEST_ALIGNMENT, STORE_MAPPED, BOUNDARY_OFF,
                                  KEEP_RECORDS_OFF, STRICT_OFF, FINE_ALIGN,
                                  static_cast<int>(helper.NumThreads), 0, FAILED_IGNORE);
+}
+
+// The files of one transcript BAM output, checked before the run starts.
+void CheckTranscriptOutputs(const Utility::OutputSet& outputs, const std::string& stem)
+{
+    outputs.CheckTarget(stem + ".bam");
+    outputs.CheckTarget(stem + ".bam.zqi");
+    outputs.CheckTarget(stem + ".transcriptset.xml");
 }
 
 }  // namespace
@@ -141,6 +164,18 @@ int SierraWorkflow::Runner(const Zorvik::CLI::Results& options)
 
     bool isXml = false;
     const std::string prefix = Utility::OutputPrefix(outputFile, &isXml);
+
+    // Every output is named and checked before any work, written under a
+    // temporary name, and published only once all of them are complete.
+    std::vector<std::string> inputFiles = Utility::InputFilesOf(inputFile);
+    if (useClusterFile) inputFiles.push_back(settings.InputFiles[2]);
+    Utility::OutputSet outputs{inputFiles};
+    outputs.AddText(prefix + ".cluster");
+    if (!settings.NoConsensus) {
+        outputs.AddText(prefix + ".fasta");
+        if (settings.SplitFiles <= 0) CheckTranscriptOutputs(outputs, prefix);
+    }
+
     const BAM::BamHeader header = ExtractHeader(inputFile, settings.CLI, "sierra");
     const SierraWorkflowHelper helper{settings.NumThreads, verbose};
 
@@ -155,6 +190,14 @@ int SierraWorkflow::Runner(const Zorvik::CLI::Results& options)
     ReadList reads = ConvertRecords(records, lengths);
     Print("Convert to reads", verbose, stepTimer, true);
     std::vector<BAM::BamRecord>{}.swap(records);
+    CheckUniqueNames(reads, inputFile);
+    if (!settings.NoConsensus && settings.SplitFiles > 0) {
+        // A transcript needs two reads, and a split file at least one transcript.
+        const size_t maxFiles =
+            std::min(static_cast<size_t>(settings.SplitFiles), reads.size() / 2);
+        for (size_t k = 0; k < maxFiles; ++k)
+            CheckTranscriptOutputs(outputs, prefix + "." + std::to_string(k));
+    }
 
     internal::VerboseLabel(verbose, "Sort Reads");
     SortReads(reads);
@@ -208,11 +251,12 @@ int SierraWorkflow::Runner(const Zorvik::CLI::Results& options)
         }
 
         stepTimer.Reset();
-        helper.WriteOutput(reads, header, prefix, inputFile, isXml, settings.SplitFiles);
+        helper.WriteOutput(reads, header, prefix, inputFile, isXml, settings.SplitFiles, outputs);
         Print("Write output", verbose, stepTimer, true);
     }
 
-    SierraWorkflowHelper::WriteClusterFile(reads, prefix + ".cluster");
+    SierraWorkflowHelper::WriteClusterFile(reads, prefix + ".cluster", outputs);
+    outputs.Commit();
     SIERRA_LOG(INFO, "Runner") << "Run Time: " << totalTimer.ElapsedTime();
     SIERRA_LOG(INFO, "Runner") << "CPU Time: "
                                << Utility::Stopwatch::FormatDuration(static_cast<int64_t>(

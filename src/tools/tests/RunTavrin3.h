@@ -2,6 +2,7 @@
 #define TAVRIN3_TESTS_RUNTAVRIN3_H
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,6 +49,15 @@ private:
     std::filesystem::path path_;
 };
 
+// Names of the files in a folder, in no particular order.
+inline std::vector<std::string> FilesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator{folder})
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
 struct ProcessResult
 {
     std::string out;
@@ -56,8 +66,10 @@ struct ProcessResult
 };
 
 // Runs the built tavrin3 with the arguments, as a user would from a shell
-// whose standard output is not a terminal.
-inline ProcessResult RunTavrin3(const std::vector<std::string>& args)
+// whose standard output is not a terminal; a file-size limit in bytes
+// (ulimit -f) applies when one is given.
+inline ProcessResult RunTavrin3(const std::vector<std::string>& args,
+                                long long fileSizeLimit = -1)
 {
     TempDir dir;
     const std::string outPath = dir.File("stdout");
@@ -75,6 +87,12 @@ inline ProcessResult RunTavrin3(const std::vector<std::string>& args)
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(out, 1);
         dup2(err, 2);
+        if (fileSizeLimit >= 0) {
+            rlimit limit{};
+            limit.rlim_cur = static_cast<rlim_t>(fileSizeLimit);
+            limit.rlim_max = static_cast<rlim_t>(fileSizeLimit);
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
         execv(argv[0], argv.data());
         _exit(127);
     }

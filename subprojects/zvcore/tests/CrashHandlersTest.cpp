@@ -3,13 +3,19 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
+#include "TempDir.h"
 #include "logging/Logging.h"
+#include "utility/TemporaryFiles.h"
 
 using namespace Zorvik::Logging;
 
@@ -112,6 +118,46 @@ TEST_F(CrashHandlers, the_first_logger_given_stays_the_crash_logger)
             WaitForTheEnd();
         },
         testing::KilledBySignal(SIGTERM), EndsWith("caught SIGTERM"));
+}
+
+TEST_F(CrashHandlers, signals_remove_the_registered_temporary_files)
+{
+    // The forking style keeps the folder of this process in the child.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    for (const int sig : {SIGTERM, SIGINT, SIGSEGV, SIGABRT}) {
+        Zorvik::tests::TempDir dir;
+        const std::string file = dir.Write("unfinished", "x");
+        EXPECT_EXIT(
+            {
+                new Zorvik::Utility::TemporaryFileRegistration{file};
+                ToolLikeLogger();
+                kill(getpid(), sig);
+                WaitForTheEnd();
+            },
+            testing::KilledBySignal(sig), "caught SIG");
+        EXPECT_FALSE(std::filesystem::exists(file)) << sig;
+    }
+}
+
+TEST_F(CrashHandlers, a_write_beyond_the_file_size_limit_fails_instead_of_killing)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    Zorvik::tests::TempDir dir;
+    const std::string file = dir.File("big");
+    EXPECT_EXIT(
+        {
+            ToolLikeLogger();
+            rlimit limit{};
+            limit.rlim_cur = 1024;
+            limit.rlim_max = 1024;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            FILE* out = std::fopen(file.c_str(), "w");
+            const std::string block(4096, 'x');
+            const size_t written = std::fwrite(block.data(), 1, block.size(), out);
+            const bool failed = std::fflush(out) != 0 || written < block.size();
+            std::_Exit(failed && errno == EFBIG ? 42 : 0);
+        },
+        testing::ExitedWithCode(42), "");
 }
 
 TEST(CrashLine, raw_line_has_the_log_layout)

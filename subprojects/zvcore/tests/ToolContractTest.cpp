@@ -267,9 +267,22 @@ TEST(CLI_ResolvedToolContract, library_errors_pass_through)
         std::string value;
         uint16_t expected;
     };
-    for (const auto& c : std::vector<NprocCase>{{"3.7", 3}, {"true", 1}, {"-1", 65535}}) {
+    for (const auto& c : std::vector<NprocCase>{{"3.0", 3}, {"true", 1}, {"0", 0}, {"65535", 65535}}) {
         const auto results = ParseRtc(iface, R"({"resolved_tool_contract": {"log_level": "INFO", "nproc": )" + c.value + "}}");
         EXPECT_EQ(c.expected, results.NumProcessors()) << c.value;
+    }
+}
+
+TEST(CLI_ResolvedToolContract, nproc_must_be_a_whole_number_that_fits)
+{
+    // Converting these had no defined result (1e30) or wrapped (-1 to 65535).
+    const Interface iface = tests::SampleInterface();
+    for (const std::string value : {"1e30", "-1.5", "70000.5", "3.7", "-1", "65536", "1e300"}) {
+        EXPECT_EQ("Zorvik::CLI::ResolvedToolContract - value " + json::parse(value).dump() +
+                      " for nproc is not a whole number from 0 to 65535",
+                  RtcError(iface, R"({"resolved_tool_contract": {"log_level": "INFO", "nproc": )" +
+                                      value + "}}"))
+            << value;
     }
 }
 

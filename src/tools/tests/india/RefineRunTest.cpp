@@ -152,18 +152,20 @@ TEST(RefineRun, UnwritableSideOutputsFailTheRun)
         std::string message;
     };
     const std::vector<Case> cases{
-        {"missing/summary.json", "could not write filter summary "},
-        {"missing/rows.csv", "Could not write report "},
+        {"missing/summary.json", "cannot be written: its folder "},
+        {"missing/rows.csv", "cannot be written: its folder "},
     };
     for (const auto& c : cases) {
         TempDir dir;
         const auto run = RunTavrin3({"refine", Small + "ccs.bam", Small + "primers.fasta",
                                      dir.File("out.bam"), dir.File(c.argument)});
-        // The run must not pass for a success, yet the outputs that can be
-        // written are still finished.
+        // The outputs of a run appear all together or not at all, and the
+        // failure is found before any work.
         EXPECT_EQ(1, run.status) << c.argument;
-        EXPECT_THAT(run.err, testing::HasSubstr(c.message + dir.File(c.argument))) << c.argument;
-        ExpectValidOutputs(dir.File("out"), 236);
+        EXPECT_THAT(run.err, testing::HasSubstr("Output file " + dir.File(c.argument) + " " +
+                                                c.message))
+            << c.argument;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.File(""))) << c.argument;
     }
 }
 

@@ -13,6 +13,7 @@
 #include "io/BamReader.h"
 #include "record/BamRecord.h"
 #include "record/Tag.h"
+#include "CommandOutput.h"
 #include "tests/RunTavrin3.h"
 #include "tests/sierra/ClusterTestUtils.h"
 
@@ -22,18 +23,6 @@ using Zorvik::tests::RandomBases;
 using Zorvik::tests::TempDir;
 
 namespace {
-
-std::string Command(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        output.append(buffer, n);
-    pclose(pipe);
-    return output;
-}
 
 bool BamIsValid(const std::string& bam)
 {
@@ -48,7 +37,7 @@ bool XmlIsValid(const std::string& xml)
 
 int CountRecords(const std::string& bam)
 {
-    return std::stoi(Command(std::string{SAMTOOLS_EXECUTABLE} + " view -c " + bam));
+    return std::stoi(CommandOutput(std::string{SAMTOOLS_EXECUTABLE} + " view -c " + bam));
 }
 
 BAM::BamHeader InputHeader()
@@ -97,7 +86,7 @@ TEST(ClusterOutput, TranscriptCarriesMembersAndBarcodeCounts)
               TempDir::Read(prefix + ".fasta"));
     ASSERT_TRUE(BamIsValid(prefix + ".bam"));
     ASSERT_TRUE(std::filesystem::exists(prefix + ".bam.zqi"));
-    const std::string sam = Command(std::string{SAMTOOLS_EXECUTABLE} + " view " + prefix + ".bam");
+    const std::string sam = CommandOutput(std::string{SAMTOOLS_EXECUTABLE} + " view " + prefix + ".bam");
     EXPECT_EQ(0u, sam.find("transcript/0\t4\t*\t0\t255\t*\t*\t0\t0\tACGTACGTAA\t*\t")) << sam;
     EXPECT_NE(std::string::npos, sam.find("ib:Z:0,1,2;1,2,1")) << sam;
     EXPECT_NE(std::string::npos, sam.find("im:Z:m/1/ccs,m/2/ccs,m/3/ccs")) << sam;
@@ -123,7 +112,7 @@ TEST(ClusterOutput, TranscriptCarriesMembersAndBarcodeCounts)
     }
 
     const std::string header =
-        Command(std::string{SAMTOOLS_EXECUTABLE} + " view -H " + prefix + ".bam");
+        CommandOutput(std::string{SAMTOOLS_EXECUTABLE} + " view -H " + prefix + ".bam");
     EXPECT_NE(std::string::npos, header.find("@RG\tID:e4927d21")) << header;
     EXPECT_NE(std::string::npos, header.find("DS:READTYPE=TRANSCRIPT")) << header;
     EXPECT_NE(std::string::npos, header.find("PU:transcript")) << header;

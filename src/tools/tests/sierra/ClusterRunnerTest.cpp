@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandOutput.h"
 #include "tests/RunTavrin3.h"
 #include "TextLines.h"
 
@@ -21,21 +22,9 @@ namespace {
 
 const std::string kSmall = TAVRIN_SOURCE_DIR "/examples/small/";
 
-std::string Command(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        output.append(buffer, n);
-    pclose(pipe);
-    return output;
-}
-
 std::string Samtools(const std::string& args)
 {
-    return Command(std::string{SAMTOOLS_EXECUTABLE} + " " + args);
+    return CommandOutput(std::string{SAMTOOLS_EXECUTABLE} + " " + args);
 }
 
 bool BamIsValid(const std::string& bam)
@@ -86,7 +75,7 @@ std::map<std::string, std::string> Truth()
 std::string SmallInput(const TempDir& dir, int n)
 {
     const std::string sam = dir.File("small.sam");
-    Command("(" + std::string{SAMTOOLS_EXECUTABLE} + " view -H " + kSmall + "ccs.bam; " +
+    CommandOutput("(" + std::string{SAMTOOLS_EXECUTABLE} + " view -H " + kSmall + "ccs.bam; " +
             SAMTOOLS_EXECUTABLE + " view " + kSmall + "ccs.bam | head -n " + std::to_string(n) +
             ") > " + sam);
     const std::string bam = dir.File("small.bam");

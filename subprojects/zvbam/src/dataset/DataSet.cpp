@@ -146,7 +146,15 @@ DataSetType DataSet::TypeFromName(const std::string& name)
             result.emplace(TypeNames()[i], static_cast<DataSetType>(i));
         return result;
     }();
-    return table.at(name);
+    const auto found = table.find(name);
+    if (found == table.end()) {
+        std::string known;
+        for (const auto& entry : table)
+            known += (known.empty() ? "" : ", ") + entry.first;
+        throw std::out_of_range{"unknown dataset type \"" + name + "\" (known types: " + known +
+                                ")"};
+    }
+    return found->second;
 }
 
 DataSetType DataSet::Type() const { return TypeFromName(dataset_->Label().LocalName()); }

@@ -12,6 +12,7 @@
 #include "index/ZqiByteOrder.h"
 #include "index/ZqiIndexIo.h"
 #include "index/ZqiTempFile.h"
+#include "utility/TemporaryFiles.h"
 
 namespace Zorvik {
 namespace BAM {
@@ -109,6 +110,7 @@ public:
             ::unlink(spillName.c_str());
             throw std::runtime_error{"index builder could not open temp file: " + spillName};
         }
+        spillRegistration = Utility::TemporaryFileRegistration{spillName};
         if (withReferences) {
             references = std::make_unique<ZqiReferenceRanges>(numReferenceSequences);
         }
@@ -168,6 +170,7 @@ public:
 
             const int fd = CreateExclusiveFile(indexName + ".tmp", outName,
                                                "could not open output file");
+            outRegistration = Utility::TemporaryFileRegistration{outName};
             const std::string mode = "wb" + std::to_string(level);
             out = bgzf_dopen(fd, mode.c_str());
             if (!out) {
@@ -190,9 +193,11 @@ public:
                 throw std::runtime_error{"could not move ZQI index into place: " + indexName};
             }
             outName.clear();
+            outRegistration.Release();
         } catch (...) {
             if (out) bgzf_close(out);
             if (!outName.empty()) ::unlink(outName.c_str());
+            outRegistration.Release();
             DiscardSpill();
             closed = true;
             throw;
@@ -213,6 +218,7 @@ public:
             std::fclose(spill);
             spill = nullptr;
             ::unlink(spillName.c_str());
+            spillRegistration.Release();
         }
     }
 
@@ -298,6 +304,9 @@ public:
     std::string indexName;
     std::string spillName;
     FILE* spill = nullptr;
+    // Both temporary files go should the process end on a signal or exit().
+    Utility::TemporaryFileRegistration spillRegistration;
+    Utility::TemporaryFileRegistration outRegistration;
     int level;
     size_t threads;
 

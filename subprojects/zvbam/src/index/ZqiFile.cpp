@@ -13,7 +13,12 @@ namespace BAM {
 void ZqiFile::CreateForBam(const BamFile& bamFile, const int compressionLevel,
                            const size_t numThreads)
 {
-    const std::string indexName = bamFile.ZqiFilename();
+    CreateForBam(bamFile, bamFile.ZqiFilename(), compressionLevel, numThreads);
+}
+
+void ZqiFile::CreateForBam(const BamFile& bamFile, const std::string& indexName,
+                           const int compressionLevel, const size_t numThreads)
+{
     const size_t numReferences = bamFile.Header().Sequences().size();
     ZqiBuilder builder{indexName, numReferences, compressionLevel, numThreads};
     try {

@@ -2,6 +2,7 @@
 #define ZVBAM_INDEX_ZQIFILE_H
 
 #include <cstddef>
+#include <string>
 
 namespace Zorvik {
 namespace BAM {
@@ -15,6 +16,11 @@ struct ZqiFile
     // complete; any error (reading the BAM file, writing the index) reaches
     // the caller, and then no index file is left at that name.
     static void CreateForBam(const BamFile& bamFile, int compressionLevel, size_t numThreads);
+
+    // The same, with the index written under `zqiFilename` (a tool that
+    // publishes all its outputs at once builds it under a temporary name).
+    static void CreateForBam(const BamFile& bamFile, const std::string& zqiFilename,
+                             int compressionLevel, size_t numThreads);
 };
 
 }  // namespace BAM

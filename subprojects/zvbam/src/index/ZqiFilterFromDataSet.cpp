@@ -197,7 +197,11 @@ ZqiFilter FilterFromLocalContextProperty(std::string value, const Compare::Type 
         flags = static_cast<uint8_t>(std::stoi(value));
     } else {
         for (const auto& field : SplitOnDelimiter(value, '|')) {
-            flags |= LocalContextFlagNames.at(Trimmed(field));
+            const std::string flag = Trimmed(field);
+            const auto found = LocalContextFlagNames.find(flag);
+            if (found == LocalContextFlagNames.end())
+                throw std::out_of_range{"unknown local context flag \"" + flag + "\""};
+            flags |= found->second;
         }
     }
     return ZqiFilter{ZqiLocalContextFilter{flags, kind}};
@@ -304,7 +308,10 @@ ZqiFilter TranslateProperty(const Property& property, const DataSet& dataset)
     if (name == "zm" && property.HasAttribute("Modulo")) return ZmwModuloFilter(property);
 
     const Compare::Type kind = Compare::TypeFromOperator(property.Attribute("Operator"));
-    switch (FilterPropertyNames.at(Lowered(name))) {
+    const auto known = FilterPropertyNames.find(Lowered(name));
+    if (known == FilterPropertyNames.end())
+        throw std::out_of_range{"unknown filter property \"" + name + "\""};
+    switch (known->second) {
         case ZqiFilterProperty::ALIGNED_END:
             return ZqiFilter{ZqiAlignedEndFilter{ToUnsigned32(value), kind}};
         case ZqiFilterProperty::ALIGNED_LENGTH:

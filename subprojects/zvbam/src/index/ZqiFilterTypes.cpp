@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <string>
 
 namespace Zorvik {
 namespace BAM {
@@ -21,44 +22,78 @@ std::vector<float> ClampAccuracies(std::vector<float> values)
     return values;
 }
 
+std::string IndexName(const ZqiRawData& index)
+{
+    return index.Filename().empty() ? std::string{"the index"} : "the index " + index.Filename();
+}
+
+// The alignment columns, which an index of unaligned records does not have;
+// out of range like any other missing column, but saying which.
+const ZqiMappedData& MappedColumns(const ZqiRawData& index, const uint64_t row,
+                                   const char* property)
+{
+    const ZqiMappedData& mapped = index.MappedData();
+    if (row >= mapped.tId.size()) {
+        throw std::out_of_range{std::string{"a filter on "} + property +
+                                " needs aligned records, but " + IndexName(index) +
+                                " has no alignment columns (its BAM file holds unaligned "
+                                "records)"};
+    }
+    return mapped;
+}
+
+// The barcode columns, which an index of records without barcodes does not have.
+const ZqiBarcodeData& BarcodeColumns(const ZqiRawData& index, const uint64_t row,
+                                     const char* property)
+{
+    const ZqiBarcodeData& barcodes = index.BarcodeData();
+    if (row >= barcodes.bc_forward.size()) {
+        throw std::out_of_range{std::string{"a filter on "} + property +
+                                " needs records with barcodes, but " + IndexName(index) +
+                                " has no barcode columns"};
+    }
+    return barcodes;
+}
+
 }  // namespace
 
 bool ZqiAlignedEndFilter::Accepts(const ZqiRawData& index, const uint64_t row) const
 {
-    return CompareColumn(index.MappedData().aEnd.at(row));
+    return CompareColumn(MappedColumns(index, row, "the aligned end").aEnd.at(row));
 }
 
 bool ZqiAlignedLengthFilter::Accepts(const ZqiRawData& index, const uint64_t row) const
 {
-    const auto& mapped = index.MappedData();
+    const auto& mapped = MappedColumns(index, row, "the aligned length");
     const uint32_t length = mapped.aEnd.at(row) - mapped.aStart.at(row);
     return CompareColumn(length);
 }
 
 bool ZqiAlignedStartFilter::Accepts(const ZqiRawData& index, const uint64_t row) const
 {
-    return CompareColumn(index.MappedData().aStart.at(row));
+    return CompareColumn(MappedColumns(index, row, "the aligned start").aStart.at(row));
 }
 
 bool ZqiBarcodeForwardFilter::Accepts(const ZqiRawData& index, const uint64_t row) const
 {
-    return CompareColumn(index.BarcodeData().bc_forward.at(row));
+    return CompareColumn(BarcodeColumns(index, row, "the forward barcode").bc_forward.at(row));
 }
 
 bool ZqiBarcodeQualityFilter::Accepts(const ZqiRawData& index, const uint64_t row) const
 {
     // The column is signed on disk; a missing quality (-1) compares as 255.
-    return CompareColumn(static_cast<uint8_t>(index.BarcodeData().bc_qual.at(row)));
+    return CompareColumn(
+        static_cast<uint8_t>(BarcodeColumns(index, row, "the barcode quality").bc_qual.at(row)));
 }
 
 bool ZqiBarcodeReverseFilter::Accepts(const ZqiRawData& index, const uint64_t row) const
 {
-    return CompareColumn(index.BarcodeData().bc_reverse.at(row));
+    return CompareColumn(BarcodeColumns(index, row, "the reverse barcode").bc_reverse.at(row));
 }
 
 bool ZqiIdentityFilter::Accepts(const ZqiRawData& index, const uint64_t row) const
 {
-    const auto& mapped = index.MappedData();
+    const auto& mapped = MappedColumns(index, row, "the identity");
     const auto& basic = index.BasicData();
     const auto delIns = mapped.NumDeletedAndInsertedBasesAt(row);
     const uint32_t errors = mapped.nMM.at(row) + delIns.first + delIns.second;
@@ -70,7 +105,7 @@ bool ZqiIdentityFilter::Accepts(const ZqiRawData& index, const uint64_t row) con
 
 bool ZqiMapQualityFilter::Accepts(const ZqiRawData& index, const uint64_t row) const
 {
-    return CompareColumn(index.MappedData().mapQV.at(row));
+    return CompareColumn(MappedColumns(index, row, "the mapping quality").mapQV.at(row));
 }
 
 bool ZqiQueryEndFilter::Accepts(const ZqiRawData& index, const uint64_t row) const
@@ -96,17 +131,17 @@ bool ZqiQueryStartFilter::Accepts(const ZqiRawData& index, const uint64_t row) c
 
 bool ZqiReferenceEndFilter::Accepts(const ZqiRawData& index, const uint64_t row) const
 {
-    return CompareColumn(index.MappedData().tEnd.at(row));
+    return CompareColumn(MappedColumns(index, row, "the reference end").tEnd.at(row));
 }
 
 bool ZqiReferenceIdFilter::Accepts(const ZqiRawData& index, const uint64_t row) const
 {
-    return CompareColumn(index.MappedData().tId.at(row));
+    return CompareColumn(MappedColumns(index, row, "the reference").tId.at(row));
 }
 
 bool ZqiReferenceStartFilter::Accepts(const ZqiRawData& index, const uint64_t row) const
 {
-    return CompareColumn(index.MappedData().tStart.at(row));
+    return CompareColumn(MappedColumns(index, row, "the reference start").tStart.at(row));
 }
 
 bool ZqiZmwFilter::Accepts(const ZqiRawData& index, const uint64_t row) const

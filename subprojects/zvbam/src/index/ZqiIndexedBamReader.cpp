@@ -1,7 +1,9 @@
 #include "index/ZqiIndexedBamReader.h"
 
 #include <deque>
+#include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "index/ZqiReadGroupFilters.h"
@@ -92,7 +94,33 @@ public:
     std::deque<ZqiRowBlock> blocks;
     uint64_t recordsReadInBlock = 0;
     uint32_t numReads = 0;
+    bool coverageChecked = false;
 };
+
+// The index must list every record of the file: the record at its last row
+// must be the file's last one (or, without rows, the file must hold none).
+// Otherwise the index belongs to another or an older file, and the records
+// it leaves out would be skipped without a word. Returns what is wrong, or
+// nothing.
+std::string IndexCoverageProblem(BGZF* bgzf, const ZqiRawData& index,
+                                 const int64_t firstRecordOffset)
+{
+    std::unique_ptr<bam1_t, void (*)(bam1_t*)> scratch{bam_init1(), bam_destroy1};
+    const uint32_t n = index.NumReads();
+    if (n > 0) {
+        const std::string misplaced =
+            "the record of index row " + std::to_string(n - 1) + " is not where the index places it";
+        if (bgzf_seek(bgzf, index.BasicData().fileOffset.at(n - 1), SEEK_SET) != 0 ||
+            bam_read1(bgzf, scratch.get()) < 0 ||
+            !RecordMatchesRow(scratch.get(), index.BasicData(), n - 1))
+            return misplaced;
+    } else if (bgzf_seek(bgzf, firstRecordOffset, SEEK_SET) != 0) {
+        return "the file cannot be read after its header";
+    }
+    if (bam_read1(bgzf, scratch.get()) != -1)
+        return "the file holds more records than the " + std::to_string(n) + " its index lists";
+    return {};
+}
 
 }  // namespace internal
 
@@ -131,26 +159,39 @@ const ZqiRawData& ZqiIndexedBamReader::Index() const { return d_->index; }
 
 int ZqiIndexedBamReader::ReadRawData(BGZF* bgzf, bam1_t* b)
 {
+    const auto mismatch = [this](const std::string& problem) {
+        return std::runtime_error{"BAM file " + Filename() + " does not match its ZQI index " +
+                                  File().ZqiFilename() + ": " + problem +
+                                  " (stale or damaged index, or the index of another file)"};
+    };
     auto& blocks = d_->blocks;
-    if (blocks.empty()) return -1;
+    if (blocks.empty()) {
+        if (!d_->coverageChecked) {
+            d_->coverageChecked = true;
+            const std::string problem =
+                internal::IndexCoverageProblem(bgzf, d_->index, File().FirstRecordOffset());
+            if (!problem.empty()) throw mismatch(problem);
+        }
+        return -1;
+    }
 
     const auto& block = blocks.front();
+    const uint64_t row = block.firstRow + d_->recordsReadInBlock;
     if (d_->recordsReadInBlock == 0 && bgzf_seek(bgzf, block.virtualOffset, SEEK_SET) != 0) {
-        throw std::runtime_error{"could not seek in BAM file"};
+        throw mismatch("no BAM data at the position of index row " + std::to_string(row));
     }
     const int status = bam_read1(bgzf, b);
+    if (status < -1) {
+        throw mismatch("no record starts at the position of index row " + std::to_string(row));
+    }
     if (status == -1) {
         // The index lists a record here: the BAM file is shorter than its
         // index says, so the index is stale or the file was cut.
-        throw std::runtime_error{"BAM file ends before the records its ZQI index lists: " +
-                                 Filename() + " (stale or damaged index " +
-                                 File().ZqiFilename() + ")"};
+        throw mismatch("the file ends before the record of index row " + std::to_string(row));
     }
-    if (status >= 0 &&
-        !internal::RecordMatchesRow(b, d_->index.BasicData(),
-                                    block.firstRow + d_->recordsReadInBlock)) {
-        throw std::runtime_error{"BAM record does not match its ZQI index row: " + Filename() +
-                                 " (stale or damaged index " + File().ZqiFilename() + ")"};
+    if (!internal::RecordMatchesRow(b, d_->index.BasicData(), row)) {
+        throw mismatch("the record at the position of index row " + std::to_string(row) +
+                       " is not the one the index describes");
     }
     if (++d_->recordsReadInBlock == block.rowCount) {
         blocks.pop_front();

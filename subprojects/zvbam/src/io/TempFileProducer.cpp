@@ -49,6 +49,7 @@ TempFileProducer::TempFileProducer(std::string targetFilename)
         fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd_ >= 0) {
             tempFilename_ = name;
+            registration_ = Utility::TemporaryFileRegistration{tempFilename_};
             return;
         }
         error = errno;
@@ -85,6 +86,7 @@ void TempFileProducer::Commit()
                                  targetFilename_ + "': " + std::strerror(error)};
     }
     done_ = true;
+    registration_.Release();
 }
 
 void TempFileProducer::Discard() noexcept
@@ -96,6 +98,7 @@ void TempFileProducer::Discard() noexcept
         fd_ = -1;
     }
     ::unlink(tempFilename_.c_str());
+    registration_.Release();
 }
 
 }  // namespace BAM

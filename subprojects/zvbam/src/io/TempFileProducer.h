@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "utility/TemporaryFiles.h"
+
 namespace Zorvik {
 namespace BAM {
 
@@ -10,7 +12,9 @@ namespace BAM {
 /// under a unique name (never through an existing file or symbolic link),
 /// given the target name only by an explicit, checked Commit. A temporary
 /// file that was not committed is removed on destruction, so a failed write
-/// never leaves anything under the target name or behind it.
+/// never leaves anything under the target name or behind it. While it
+/// exists, the temporary file is also removed should the process end on a
+/// signal or through exit() (utility/TemporaryFiles.h).
 class TempFileProducer
 {
 public:
@@ -39,6 +43,7 @@ private:
     std::string tempFilename_;
     int fd_ = -1;
     bool done_ = false;
+    Utility::TemporaryFileRegistration registration_;
 };
 
 }  // namespace BAM

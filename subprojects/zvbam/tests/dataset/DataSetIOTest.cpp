@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ErrorOf.h"
 #include "DataSetIOTestUtils.h"
 #include "dataset/DataSet.h"
 #include "dataset/DataSetIO.h"
@@ -16,16 +17,6 @@ using namespace Zorvik::BAM;
 using namespace Zorvik::BAM::tests;
 
 namespace {
-
-std::string ErrorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 std::vector<std::string> ResourceIds(const DataSet& dataset)
 {

@@ -41,6 +41,13 @@ TEST(DataSetTypeTest, NamesAndKindsMapBothWays)
         EXPECT_THROW(DataSet{static_cast<DataSetType>(bad)}, std::runtime_error);
     }
     EXPECT_THROW(DataSet::TypeFromName("subreadset"), std::out_of_range);
+    try {
+        DataSet::TypeFromName("FooSet");
+    } catch (const std::out_of_range& e) {
+        EXPECT_EQ(0u, std::string{e.what()}.find(
+                          "unknown dataset type \"FooSet\" (known types: AlignmentSet, "))
+            << e.what();
+    }
     EXPECT_THROW(DataSet::TypeFromName(""), std::out_of_range);
     EXPECT_EQ(DataSetType::DATASET, DataSet{}.Type());
 }

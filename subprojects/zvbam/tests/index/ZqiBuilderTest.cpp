@@ -8,6 +8,7 @@
 
 #include "IndexTestUtils.h"
 #include "index/ZqiBuilder.h"
+#include "utility/TemporaryFiles.h"
 #include "index/ZqiRawData.h"
 
 using namespace Zorvik::BAM;
@@ -191,8 +192,11 @@ TEST(ZqiBuilderTest, spill_file_is_private_to_the_build_and_removed)
     { std::ofstream{victim} << "keep"; }
     std::filesystem::create_symlink(victim, name + ".build");
 
+    const int registered = Zorvik::Utility::NumRegisteredTemporaryFiles();
     ZqiBuilder first{name, -1, 1};
     ZqiBuilder second{name, -1, 1};
+    // Removed also should the process end on a signal or through exit().
+    EXPECT_EQ(registered + 2, Zorvik::Utility::NumRegisteredTemporaryFiles());
     EXPECT_NE(first.SpillFilename(), second.SpillFilename());
     EXPECT_EQ(0u, first.SpillFilename().rfind(name + ".build", 0));
     EXPECT_TRUE(std::filesystem::exists(first.SpillFilename()));
@@ -201,6 +205,7 @@ TEST(ZqiBuilderTest, spill_file_is_private_to_the_build_and_removed)
     second.Abandon();
     EXPECT_FALSE(std::filesystem::exists(first.SpillFilename()));
     EXPECT_FALSE(std::filesystem::exists(second.SpillFilename()));
+    EXPECT_EQ(registered, Zorvik::Utility::NumRegisteredTemporaryFiles());
     std::ifstream in{victim};
     std::string content;
     in >> content;

@@ -202,9 +202,11 @@ TEST(ZqiFilterFromDataSetTest, failures_are_wrapped_with_the_property)
     for (const auto& c : cases) {
         EXPECT_EQ(c.second, Reason(c.first, dataset)) << c.first.Attribute("Name");
     }
-    // Names outside the table and flag names in the wrong case fail too.
-    EXPECT_NE("(built)", Reason(MakeProperty("nope", "==", "1"), dataset));
-    EXPECT_NE("(built)", Reason(MakeProperty("cx", "&", "adapter_before"), dataset));
+    // Names outside the table and flag names in the wrong case fail too,
+    // saying which name is unknown.
+    EXPECT_EQ("unknown filter property \"nope\"", Reason(MakeProperty("nope", "==", "1"), dataset));
+    EXPECT_EQ("unknown local context flag \"adapter_before\"",
+              Reason(MakeProperty("cx", "&", "adapter_before"), dataset));
 
     try {
         ZqiFilter::FromDataSetProperty(MakeProperty("Qs", ">>", "1"), dataset);

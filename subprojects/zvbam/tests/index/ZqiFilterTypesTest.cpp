@@ -166,6 +166,24 @@ TEST(ZqiFilterTypesTest, missing_groups_and_rows_raise_out_of_range)
     EXPECT_THROW(identity.Accepts(index, 0), std::out_of_range);
     EXPECT_THROW(forward.Accepts(index, 0), std::out_of_range);
     EXPECT_THROW(zmw.Accepts(index, 4), std::out_of_range);
+
+    // The missing group is named, not a bare bounds check.
+    const auto reason = [&index](const ZqiFilter& filter) {
+        try {
+            filter.Accepts(index, 0);
+        } catch (const std::out_of_range& e) {
+            return std::string{e.what()};
+        }
+        return std::string{"accepted"};
+    };
+    EXPECT_EQ("a filter on the identity needs aligned records, but the index has no alignment "
+              "columns (its BAM file holds unaligned records)",
+              reason(identity));
+    EXPECT_EQ("a filter on the forward barcode needs records with barcodes, but the index has no "
+              "barcode columns",
+              reason(forward));
+    EXPECT_EQ(0u, reason(ZqiFilter{ZqiReferenceStartFilter{1, Compare::EQUAL}})
+                      .find("a filter on the reference start needs aligned records"));
 }
 
 TEST(ZqiFilterTypesTest, modulo_zero_is_refused_when_built)

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -164,5 +165,68 @@ TEST(ZqiIndexedBamReaderTest, a_record_that_is_not_the_indexed_one_is_refused)
             EXPECT_NE(std::string::npos, std::string{e.what()}.find("does not match its ZQI index"))
                 << e.what();
         }
+    }
+}
+
+TEST(ZqiIndexedBamReaderTest, an_index_that_leaves_records_out_is_refused)
+{
+    // Once the listed records are read, the index must have reached the end
+    // of the file: an index of an older, shorter version of the file, or one
+    // without rows, would otherwise hide the rest without a word.
+    TempDir dir;
+    const std::string text = IndexTests::FixtureText("subreads");
+    // The header, and the header with all records but the last.
+    std::string header;
+    std::string shorter;
+    size_t numRecords = 0;
+    std::istringstream lines{text};
+    for (std::string line; std::getline(lines, line);) {
+        if (line.front() == '@')
+            header += line + "\n";
+        else
+            ++numRecords;
+    }
+    shorter = text.substr(0, text.rfind('\n', text.size() - 2) + 1);
+    struct Case
+    {
+        std::string indexedText;
+        std::string problem;
+    };
+    const std::vector<Case> cases = {
+        {header, "the file holds more records than the 0 its index lists"},
+        {shorter, "the file holds more records than the " + std::to_string(numRecords - 1) +
+                      " its index lists"},
+    };
+    for (const auto& c : cases) {
+        const std::string bam = IndexTests::MakeBam(dir, "now.bam", text);
+        const std::string older = IndexTests::MakeBam(dir, "older.bam", c.indexedText);
+        ZqiFile::CreateForBam(BamFile{older}, bam + ".zqi", -1, 1);
+        ZqiIndexedBamReader reader{ZqiFilter{}, BamFile{bam}};
+        try {
+            ReadAll(reader);
+            FAIL() << c.problem;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ("BAM file " + bam + " does not match its ZQI index " + bam + ".zqi: " +
+                          c.problem + " (stale or damaged index, or the index of another file)",
+                      std::string{e.what()});
+        }
+    }
+}
+
+TEST(ZqiIndexedBamReaderTest, the_index_of_another_file_is_named_as_such)
+{
+    TempDir dir;
+    const std::string subreads = IndexedFixture(dir, "subreads");
+    const std::string ccs = IndexTests::FixtureBam(dir, "ccs");
+    std::filesystem::copy_file(subreads + ".zqi", ccs + ".zqi");
+    try {
+        ZqiIndexedBamReader reader{ZqiFilter{}, BamFile{ccs}};
+        ReadAll(reader);
+        FAIL() << "records read through another file's index";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(0u, std::string{e.what()}.find("BAM file " + ccs + " does not match its ZQI index " +
+                                                 ccs + ".zqi: "))
+            << e.what();
+        EXPECT_EQ(std::string::npos, std::string{e.what()}.find("probably truncated")) << e.what();
     }
 }

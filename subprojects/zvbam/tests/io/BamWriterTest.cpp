@@ -23,6 +23,7 @@
 #include "record/BamRecord.h"
 #include "record/BamRecordImpl.h"
 #include "record/Cigar.h"
+#include "utility/TemporaryFiles.h"
 
 using namespace Zorvik::BAM;
 
@@ -127,6 +128,27 @@ TEST(BamWriterTest, TemporaryFileUntilClose)
     struct stat info;
     ASSERT_EQ(0, stat(target.c_str(), &info));
     EXPECT_EQ(0666 & ~mask, info.st_mode & 0777);
+}
+
+TEST(BamWriterTest, TemporaryFileIsRemovedShouldTheProcessEndOnASignal)
+{
+    // The crash handlers and exit() remove every registered temporary file.
+    TempDir dir;
+    const int before = Zorvik::Utility::NumRegisteredTemporaryFiles();
+    {
+        BamWriter writer{dir.File("out.bam"), TestHeader()};
+        EXPECT_EQ(before + 1, Zorvik::Utility::NumRegisteredTemporaryFiles());
+        writer.Write(UnmappedRecord("r1", "ACGT"));
+        Zorvik::Utility::RemoveRegisteredTemporaryFiles();
+        EXPECT_TRUE(FilesIn(dir.Path()).empty());
+        EXPECT_THROW(writer.Close(), std::runtime_error);
+    }
+    EXPECT_EQ(before, Zorvik::Utility::NumRegisteredTemporaryFiles());
+    {
+        BamWriter writer{dir.File("out.bam"), TestHeader()};
+        writer.Close();
+    }
+    EXPECT_EQ(before, Zorvik::Utility::NumRegisteredTemporaryFiles());
 }
 
 TEST(BamWriterTest, TargetNamesNearTheLengthLimit)

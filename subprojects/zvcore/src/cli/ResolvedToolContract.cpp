@@ -91,6 +91,19 @@ nlohmann::json ConvertToOptionType(const std::string& id, const nlohmann::json& 
     throw std::runtime_error{"Zorvik::CLI::Results - unknown type for option: " + id};
 }
 
+// The processor count. A number must be whole and fit the 16-bit count: a
+// conversion of 1e30 or -1.5 has no defined result, and a count that wraps
+// (-1 to 65535) is not what the contract asked for.
+uint16_t ProcessorCount(const nlohmann::json& value)
+{
+    if (!value.is_number()) return value.get<uint16_t>();  // a boolean, or the library's type error
+    const double number = value.get<double>();
+    if (!IsIntegral(value) || number < 0 || number > std::numeric_limits<uint16_t>::max())
+        throw std::runtime_error{std::string{Prefix} + "value " + value.dump() +
+                                 " for nproc is not a whole number from 0 to 65535"};
+    return static_cast<uint16_t>(number);
+}
+
 const Option* FindOption(const Interface& iface, const std::string& id)
 {
     for (const auto& option : iface.Options()) {
@@ -166,7 +179,7 @@ Results ResolvedToolContract::Parse(std::istream& in)
 
     RegisterOptions(d_->Iface, config.Task, Member(rtc, "options"), results);
     results.SetLogLevel(Logging::LogLevel{Member(rtc, "log_level").get<std::string>()});
-    results.SetNumProcessors(Member(rtc, "nproc").get<uint16_t>());
+    results.SetNumProcessors(ProcessorCount(Member(rtc, "nproc")));
     RegisterFiles(Member(rtc, "input_files"), config.Task.InputFileOptionIds, results);
     RegisterFiles(Member(rtc, "output_files"), config.Task.OutputFileOptionIds, results);
     return results;

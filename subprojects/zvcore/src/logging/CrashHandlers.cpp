@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "logging/LogMessage.h"
+#include "utility/TemporaryFiles.h"
 
 namespace Zorvik {
 namespace Logging {
@@ -106,6 +107,7 @@ void CrashSignalHandler(int sig)
     char line[256];
     const size_t length = internal::FormatRawLine(line, sizeof(line), SignalText(sig));
     WriteAll(fd, line, length);
+    Utility::RemoveRegisteredTemporaryFiles();
     errno = savedErrno;
     ReraiseWithDefaultAction(sig);
 }
@@ -118,6 +120,7 @@ void WakeSignalHandler(int sig)
     const unsigned char byte = static_cast<unsigned char>(sig);
     if (write(WakePipe[1], &byte, 1) < 0) {
         // The pipe is gone or full: end the process the default way.
+        Utility::RemoveRegisteredTemporaryFiles();
         ReraiseWithDefaultAction(sig);
     }
     errno = savedErrno;
@@ -142,6 +145,8 @@ void WatchTerminationSignals()
                 }
             }
         }
+        // Files of the interrupted run go before the process does.
+        Utility::RemoveRegisteredTemporaryFiles();
         signal(sig, SIG_DFL);
         kill(getpid(), sig);
         // The default action ends the process; should it not, do it here.
@@ -297,6 +302,10 @@ void InstallCrashHandlers(Logger& logger)
     InstallSignal(SIGINT, WakeSignalHandler);
     InstallSignal(SIGSEGV, CrashSignalHandler);
     InstallSignal(SIGTERM, WakeSignalHandler);
+    // A write beyond the file-size limit (ulimit -f) then fails like one on
+    // a full disk: the run reports it and removes its temporary files,
+    // instead of being killed with a half-written file left behind.
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace Logging

@@ -8,8 +8,11 @@ namespace Logging {
 
 /// Makes the end of a failing run visible in the log: an uncaught exception
 /// and the signals SIGABRT, SIGINT, SIGSEGV and SIGTERM leave a FATAL line,
-/// the log is drained, and the process ends by the signal's default action.
-/// The first logger given is kept for good; later calls only reinstall.
+/// the log is drained, the registered temporary files are removed
+/// (utility/TemporaryFiles.h), and the process ends by the signal's default
+/// action. SIGXFSZ is ignored, so that writing beyond the file-size limit
+/// fails as a write error. The first logger given is kept for good; later
+/// calls only reinstall.
 void InstallCrashHandlers(Logger& logger);
 
 namespace internal {

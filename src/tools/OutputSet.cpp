@@ -1,0 +1,310 @@
+#include "OutputSet.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <streambuf>
+#include <utility>
+#include <vector>
+
+#include "dataset/DataSet.h"
+#include "io/TempFileProducer.h"
+#include "utility/TemporaryFiles.h"
+
+namespace Zorvik {
+namespace Utility {
+
+namespace {
+
+// A stream buffer over a file descriptor that keeps the reason of the first
+// failed write, so that a full disk or the file-size limit is reported as
+// such and not as a vague stream failure.
+class DescriptorBuffer : public std::streambuf
+{
+public:
+    explicit DescriptorBuffer(int fd) : fd_{fd}, buffer_(1 << 16) { ResetPutArea(); }
+    ~DescriptorBuffer() override
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    DescriptorBuffer(const DescriptorBuffer&) = delete;
+    DescriptorBuffer& operator=(const DescriptorBuffer&) = delete;
+
+    /// Writes what is buffered and closes; false (see Error) on any failure.
+    bool Close()
+    {
+        Drain();
+        if (fd_ >= 0) {
+            if (::close(fd_) != 0 && error_ == 0) error_ = errno;
+            fd_ = -1;
+        }
+        return error_ == 0;
+    }
+
+    int Error() const { return error_; }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (!Drain()) return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+
+    int sync() override { return Drain() ? 0 : -1; }
+
+private:
+    void ResetPutArea() { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
+
+    bool Drain()
+    {
+        const char* data = pbase();
+        size_t size = static_cast<size_t>(pptr() - pbase());
+        ResetPutArea();
+        if (error_ != 0) return false;
+        while (size > 0) {
+            const ssize_t written = ::write(fd_, data, size);
+            if (written < 0) {
+                if (errno == EINTR) continue;
+                error_ = errno;
+                return false;
+            }
+            data += written;
+            size -= static_cast<size_t>(written);
+        }
+        return true;
+    }
+
+    int fd_;
+    std::vector<char> buffer_;
+    int error_ = 0;
+};
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+[[noreturn]] void Refuse(const std::string& filename, const std::string& problem)
+{
+    throw std::runtime_error{"Output file " + filename + " " + problem};
+}
+
+}  // namespace
+
+namespace internal {
+
+struct OutputEntry
+{
+    std::string Filename;
+    std::string Resolved;
+    std::unique_ptr<BAM::TempFileProducer> Temp;
+    std::unique_ptr<DescriptorBuffer> Buffer;
+    std::unique_ptr<std::ostream> Stream;
+    bool Complete = false;
+    bool Published = false;
+    // Covers the final name while the set is being moved into place.
+    TemporaryFileRegistration FinalRegistration;
+};
+
+}  // namespace internal
+
+std::string ResolvedPath(const std::string& path)
+{
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+        std::string resolved{real};
+        std::free(real);
+        return resolved;
+    }
+    return OutputEntryPath(path);
+}
+
+std::string OutputEntryPath(const std::string& path)
+{
+    const std::string folder = FolderOf(path);
+    const size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (char* real = ::realpath(folder.c_str(), nullptr)) {
+        std::string resolved{real};
+        std::free(real);
+        return (resolved == "/" ? resolved : resolved + "/") + name;
+    }
+    return path;
+}
+
+std::vector<std::string> InputFilesOf(const std::string& input)
+{
+    std::vector<std::string> files{input};
+    const BAM::DataSet dataset{input};
+    for (const std::string& file : dataset.AllFiles()) {
+        files.push_back(file);
+        if (file.size() > 4 && file.compare(file.size() - 4, 4, ".bam") == 0)
+            files.push_back(file + ".zqi");
+    }
+    return files;
+}
+
+BAM::DataSetType InputDataSetType(const std::string& input)
+{
+    try {
+        return BAM::DataSet{input}.Type();
+    } catch (const std::exception& e) {
+        throw std::runtime_error{"Input file " + input + " cannot be read as a dataset: " +
+                                 e.what()};
+    }
+}
+
+OutputSet::OutputSet(std::vector<std::string> inputs)
+{
+    for (const std::string& input : inputs)
+        resolvedInputs_.push_back(ResolvedPath(input));
+}
+
+OutputSet::~OutputSet() { Discard(); }
+
+void OutputSet::CheckTarget(const std::string& filename) const
+{
+    if (filename.empty()) throw std::runtime_error{"Output file name is empty"};
+    struct stat info;
+    if (::lstat(filename.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) Refuse(filename, "is a folder");
+        // Renaming onto a device or pipe would replace it by a plain file.
+        if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
+            Refuse(filename, "is not a regular file");
+    }
+    const std::string folder = FolderOf(filename);
+    if (::stat(folder.c_str(), &info) != 0)
+        Refuse(filename, "cannot be written: its folder " + folder + " does not exist");
+    if (!S_ISDIR(info.st_mode))
+        Refuse(filename, "cannot be written: " + folder + " is not a folder");
+
+    const std::string resolved = OutputEntryPath(filename);
+    for (const std::string& input : resolvedInputs_)
+        if (input == resolved) Refuse(filename, "would replace the input file " + input);
+    for (const auto& entry : entries_)
+        if (entry->Resolved == resolved)
+            Refuse(filename, "is written twice by this run");
+}
+
+internal::OutputEntry& OutputSet::Add(const std::string& filename)
+{
+    if (committed_ || discarded_)
+        throw std::logic_error{"OutputSet: output added to a finished set: " + filename};
+    CheckTarget(filename);
+    auto entry = std::make_unique<internal::OutputEntry>();
+    entry->Filename = filename;
+    entry->Resolved = OutputEntryPath(filename);
+    try {
+        entry->Temp = std::make_unique<BAM::TempFileProducer>(filename);
+    } catch (const std::exception& e) {
+        Refuse(filename, std::string{"cannot be written: "} + e.what());
+    }
+    entries_.push_back(std::move(entry));
+    return *entries_.back();
+}
+
+std::ostream& OutputSet::AddText(const std::string& filename)
+{
+    internal::OutputEntry& entry = Add(filename);
+    entry.Buffer = std::make_unique<DescriptorBuffer>(entry.Temp->ReleaseDescriptor());
+    entry.Stream = std::make_unique<std::ostream>(entry.Buffer.get());
+    return *entry.Stream;
+}
+
+std::ostream& OutputSet::Text(const std::string& filename)
+{
+    internal::OutputEntry& entry = Find(filename);
+    if (!entry.Stream) throw std::logic_error{"OutputSet: not a text output: " + filename};
+    return *entry.Stream;
+}
+
+const std::string& OutputSet::AddFile(const std::string& filename)
+{
+    internal::OutputEntry& entry = Add(filename);
+    // The writer opens the file by name; holding a descriptor for every
+    // output would run into the descriptor limit on large split outputs.
+    ::close(entry.Temp->ReleaseDescriptor());
+    return entry.Temp->TempFilename();
+}
+
+void OutputSet::Complete(const std::string& filename) { Find(filename).Complete = true; }
+
+bool OutputSet::Contains(const std::string& filename) const
+{
+    for (const auto& entry : entries_)
+        if (entry->Filename == filename) return true;
+    return false;
+}
+
+internal::OutputEntry& OutputSet::Find(const std::string& filename)
+{
+    for (auto& entry : entries_)
+        if (entry->Filename == filename) return *entry;
+    throw std::logic_error{"OutputSet: unknown output " + filename};
+}
+
+void OutputSet::Commit()
+{
+    if (committed_) return;
+    if (discarded_) throw std::logic_error{"OutputSet: commit after the set was discarded"};
+    try {
+        for (auto& entry : entries_) {
+            if (entry->Buffer) {
+                entry->Stream->flush();
+                if (!entry->Buffer->Close())
+                    Refuse(entry->Filename,
+                           std::string{"could not be written: "} + std::strerror(entry->Buffer->Error()));
+                entry->Complete = true;
+            }
+            if (!entry->Complete) Refuse(entry->Filename, "was not finished");
+        }
+        for (auto& entry : entries_) {
+            // Registered before the rename: should the process end half-way
+            // through, the outputs already in place go with the rest.
+            entry->FinalRegistration = TemporaryFileRegistration{entry->Filename};
+            try {
+                entry->Temp->Commit();
+            } catch (const std::exception& e) {
+                Refuse(entry->Filename, std::string{"could not be moved into place: "} + e.what());
+            }
+            entry->Published = true;
+        }
+    } catch (...) {
+        Discard();
+        throw;
+    }
+    for (auto& entry : entries_)
+        entry->FinalRegistration.Release();
+    committed_ = true;
+}
+
+void OutputSet::Discard() noexcept
+{
+    if (committed_) return;
+    discarded_ = true;
+    for (auto& entry : entries_) {
+        if (entry->Buffer) entry->Buffer->Close();
+        if (entry->Published) {
+            ::unlink(entry->Filename.c_str());
+            entry->Published = false;
+        } else if (entry->Temp) {
+            entry->Temp->Discard();
+        }
+        entry->FinalRegistration.Release();
+    }
+}
+
+}  // namespace Utility
+}  // namespace Zorvik

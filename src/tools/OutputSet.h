@@ -1,0 +1,108 @@
+#ifndef TAVRIN3_OUTPUTSET_H
+#define TAVRIN3_OUTPUTSET_H
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "dataset/DataSetType.h"
+
+namespace Zorvik {
+namespace Utility {
+
+namespace internal {
+struct OutputEntry;
+}
+
+/// The output files of one tool run, published together or not at all.
+///
+/// Every output is written under a temporary name in its final folder,
+/// created exclusively (never through an existing file or symbolic link).
+/// Nothing appears under a final name before Commit, which renames the
+/// temporaries into place once every output is complete. When anything fails
+/// (a write, a close, a rename, or the run itself before Commit) all files of
+/// the set are removed, those already renamed included; a process that ends
+/// on a signal or through exit() removes them as well (crash handlers and
+/// utility/TemporaryFiles.h).
+///
+///     OutputSet outputs{InputFilesOf(input)};             // never overwritten
+///     std::ostream& csv = outputs.AddText(prefix + ".csv"); // before any work
+///     const std::string& bam = outputs.AddFile(prefix + ".bam");
+///     ... write csv; a writer opens `bam` by name and closes it ...
+///     outputs.Complete(prefix + ".bam");
+///     outputs.Commit();
+///
+/// Names are checked when they are added, so a run refuses bad output names
+/// before it starts working: a folder or other non-regular file, a name whose
+/// folder entry is one of the inputs (resolved paths compared), and a name
+/// added twice are refused with
+/// std::runtime_error. CheckTarget runs the same test on a name that the run
+/// may or may not write.
+class OutputSet
+{
+public:
+    /// `inputs`: files the run reads, which no output may replace.
+    explicit OutputSet(std::vector<std::string> inputs = {});
+    /// Removes every file of a set that was not committed.
+    ~OutputSet();
+
+    OutputSet(const OutputSet&) = delete;
+    OutputSet& operator=(const OutputSet&) = delete;
+
+    /// Throws std::runtime_error when `filename` cannot be an output.
+    void CheckTarget(const std::string& filename) const;
+
+    /// A text output: the stream writes to its temporary file; every write
+    /// error is kept and reported by Commit.
+    std::ostream& AddText(const std::string& filename);
+    /// The stream of a text output added before.
+    std::ostream& Text(const std::string& filename);
+
+    /// An output that a writer opens by name: returns the temporary name to
+    /// write to. The writer must have closed it before Complete is called.
+    const std::string& AddFile(const std::string& filename);
+    /// Marks a file output as finished; Commit refuses unfinished ones.
+    void Complete(const std::string& filename);
+
+    bool Contains(const std::string& filename) const;
+
+    /// Finishes the text outputs and renames every temporary into place.
+    /// Throws std::runtime_error naming the failing output; nothing of the
+    /// set is left on disk then.
+    void Commit();
+
+    /// Removes every file of the set (nothing after a Commit).
+    void Discard() noexcept;
+
+private:
+    internal::OutputEntry& Find(const std::string& filename);
+    internal::OutputEntry& Add(const std::string& filename);
+
+    std::vector<std::string> resolvedInputs_;
+    std::vector<std::unique_ptr<internal::OutputEntry>> entries_;
+    bool committed_ = false;
+    bool discarded_ = false;
+};
+
+/// The files a run reads through `input`: the file itself and, for a
+/// dataset, every file it names, with the .zqi index of each BAM file.
+std::vector<std::string> InputFilesOf(const std::string& input);
+
+/// The dataset type of an input file; std::runtime_error naming the file
+/// when it cannot be read as a dataset.
+BAM::DataSetType InputDataSetType(const std::string& input);
+
+/// The absolute path with every symbolic link and "."/".." resolved; for a
+/// file that does not exist yet, OutputEntryPath.
+std::string ResolvedPath(const std::string& path);
+
+/// The folder entry that writing `path` as an output replaces: its folder
+/// resolved, its own name kept. An output that is a symbolic link replaces
+/// the link, never the file it points to.
+std::string OutputEntryPath(const std::string& path);
+
+}  // namespace Utility
+}  // namespace Zorvik
+
+#endif  // TAVRIN3_OUTPUTSET_H

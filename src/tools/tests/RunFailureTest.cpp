@@ -1,0 +1,379 @@
+// How refine and cluster fail: bad output names, write errors, signals and
+// bad input end the run with status 1 and a message that names what is
+// wrong, and leave no output, finished or temporary, behind.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CommandOutput.h"
+#include "index/ZqiFile.h"
+#include "io/BamFile.h"
+#include "tests/RunTavrin3.h"
+
+using testing::HasSubstr;
+using testing::Not;
+using Zorvik::tests::FilesIn;
+using Zorvik::tests::RunTavrin3;
+using Zorvik::tests::TempDir;
+
+namespace {
+
+const std::string Small = TAVRIN_SOURCE_DIR "/examples/small/";
+const std::string Samtools = SAMTOOLS_EXECUTABLE;
+
+// The header and the first `n` records of the example's consensus reads,
+// with `from` replaced by `to` in the first record.
+std::string SmallBam(const TempDir& dir, const std::string& name, int n,
+                     const std::string& from = "", const std::string& to = "")
+{
+    std::string records = CommandOutput(Samtools + " view " + Small + "ccs.bam | head -n " +
+                                std::to_string(n));
+    if (!from.empty()) {
+        const size_t at = records.find(from);
+        EXPECT_LT(at, records.find('\n')) << from;
+        records.replace(at, from.size(), to);
+    }
+    const std::string sam =
+        dir.Write(name + ".sam", CommandOutput(Samtools + " view -H " + Small + "ccs.bam") + records);
+    const std::string bam = dir.File(name + ".bam");
+    CommandOutput(Samtools + " view -b -o " + bam + " " + sam);
+    return bam;
+}
+
+// A ConsensusReadSet over one BAM file with one filter property.
+std::string FilteredDataSet(const TempDir& dir, const std::string& bam, const std::string& property,
+                            const std::string& value)
+{
+    return dir.Write("filtered.consensusreadset.xml",
+                     R"(<?xml version="1.0" encoding="utf-8"?>
+<zqds:ConsensusReadSet MetaType="Zorvik.DataSet.ConsensusReadSet" Name="filtered" UniqueId="0e3c4c4e-70e4-4e7b-9ad8-7d1f3c1f9d11" Version="3.0.1" xmlns="http://schemas.zorvik.com/ZorvikDatasets.xsd" xmlns:zqbase="http://schemas.zorvik.com/ZorvikBaseDataModel.xsd" xmlns:zqds="http://schemas.zorvik.com/ZorvikDatasets.xsd">
+  <zqbase:ExternalResources>
+    <zqbase:ExternalResource MetaType="Zorvik.ConsensusReadFile.ConsensusReadBamFile" ResourceId=")" +
+                         bam + R"(" />
+  </zqbase:ExternalResources>
+  <zqds:Filters>
+    <zqds:Filter>
+      <zqbase:Properties>
+        <zqbase:Property Name=")" + property + R"(" Operator="&gt;=" Value=")" + value + R"(" />
+      </zqbase:Properties>
+    </zqds:Filter>
+  </zqds:Filters>
+</zqds:ConsensusReadSet>
+)");
+}
+
+std::string Bytes(const std::string& path) { return TempDir::Read(path); }
+
+}  // namespace
+
+TEST(RunFailure, UnwritableOutputFolderFailsBeforeAnyWork)
+{
+    TempDir dir;
+    const std::string input = SmallBam(dir, "in", 40);
+    // A folder that root cannot write to either: a path through a regular
+    // file. A folder without write permission works only for other users.
+    dir.Write("blocker", "");
+    std::vector<std::string> outputs{dir.File("blocker/out.bam")};
+    if (geteuid() != 0) {
+        std::filesystem::create_directory(dir.File("readonly"));
+        chmod(dir.File("readonly").c_str(), 0555);
+        outputs.push_back(dir.File("readonly/out.bam"));
+    }
+    for (const auto& output : outputs) {
+        const std::string folder = output.substr(0, output.rfind('/'));
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"cluster", input, output},
+              std::vector<std::string>{"refine", input, Small + "primers.fasta", output}}) {
+            const auto run = RunTavrin3(args);
+            EXPECT_EQ(1, run.status) << args[0] << ' ' << output;
+            EXPECT_THAT(run.err, HasSubstr("ERROR: Output file " + folder + "/out.")) << run.err;
+            EXPECT_THAT(run.err, Not(HasSubstr("Read BAM"))) << "the run must not start";
+        }
+    }
+    std::set<std::string> expected{"blocker", "in.bam", "in.sam"};
+    if (geteuid() != 0) {
+        expected.insert("readonly");
+        EXPECT_TRUE(FilesIn(dir.File("readonly")).empty());
+    }
+    const auto files = FilesIn(dir.File(""));
+    EXPECT_EQ(expected, std::set<std::string>(files.begin(), files.end()));
+}
+
+TEST(RunFailure, FileSizeLimitFailsTheRunAndLeavesNothing)
+{
+    // Beyond the limit a write fails as on a full disk (the tool is not
+    // killed by SIGXFSZ); the failed run removes its files.
+    TempDir dir;
+    const std::string input = SmallBam(dir, "in", 120);
+    const std::string out = dir.File("out");
+    std::filesystem::create_directory(out);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"cluster", input, out + "/o.bam"},
+          std::vector<std::string>{"refine", input, Small + "primers.fasta", out + "/o.bam"}}) {
+        const auto run = RunTavrin3(args, 16 * 1024);
+        EXPECT_EQ(1, run.status) << args[0];
+        EXPECT_THAT(run.err, HasSubstr("ERROR: ")) << args[0];
+        EXPECT_THAT(run.err, HasSubstr(out + "/o.")) << run.err;
+        EXPECT_TRUE(FilesIn(out).empty()) << args[0] << ": " << FilesIn(out).front();
+    }
+}
+
+TEST(RunFailure, InterruptedRunLeavesNothing)
+{
+    TempDir dir;
+    const std::string input = SmallBam(dir, "in", 300);
+    for (const int sig : {SIGINT, SIGTERM}) {
+        const std::string out = dir.File("out" + std::to_string(sig));
+        std::filesystem::create_directory(out);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, 2);
+            execl(TAVRIN3_EXECUTABLE, TAVRIN3_EXECUTABLE, "cluster", input.c_str(),
+                  (out + "/o.bam").c_str(), "-j", "1", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // The outputs are taken at the start of the run, long before it ends.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds{20};
+        while (FilesIn(out).empty() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds{1});
+        kill(pid, sig);
+        int raw = 0;
+        waitpid(pid, &raw, 0);
+        EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == sig) << sig;
+        EXPECT_TRUE(FilesIn(out).empty()) << sig << ": " << FilesIn(out).front();
+    }
+}
+
+TEST(RunFailure, AnOutputThatIsAnInputIsRefused)
+{
+    TempDir dir;
+    const std::string input = SmallBam(dir, "in", 60);
+    ASSERT_EQ(0, RunTavrin3({"refine", input, Small + "primers.fasta", dir.File("flnc.bam")}).status);
+    const std::string flnc = Bytes(dir.File("flnc.bam"));
+    const std::string flncIndex = Bytes(dir.File("flnc.bam.zqi"));
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::string replaced;
+    };
+    const std::vector<Case> cases{
+        // The dataset's BAM file would be flnc.bam again, reached another way.
+        {{"cluster", dir.File("flnc.consensusreadset.xml"), dir.File("./flnc.transcriptset.xml")},
+         dir.File("flnc.bam")},
+        {{"refine", dir.File("flnc.bam"), Small + "primers.fasta", dir.File("flnc.bam")},
+         dir.File("flnc.bam")},
+        {{"cluster", input, dir.File("c.bam"), dir.File("c.cluster")}, dir.File("c.cluster")},
+    };
+    dir.Write("c.cluster", "from to\n");
+    for (const auto& c : cases) {
+        const auto run = RunTavrin3(c.args);
+        EXPECT_EQ(1, run.status) << c.args[2];
+        EXPECT_THAT(run.err, HasSubstr("would replace the input file " + c.replaced)) << run.err;
+    }
+    EXPECT_EQ(flnc, Bytes(dir.File("flnc.bam")));
+    EXPECT_EQ(flncIndex, Bytes(dir.File("flnc.bam.zqi")));
+    EXPECT_EQ("from to\n", Bytes(dir.File("c.cluster")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("flnc.fasta")));
+}
+
+TEST(RunFailure, FoldersWhereFilesBelongAreRefusedUpFront)
+{
+    TempDir dir;
+    const std::string input = SmallBam(dir, "in", 40);
+    std::filesystem::create_directory(dir.File("a.fasta"));
+    std::filesystem::create_directory(dir.File("b.report.csv"));
+    std::filesystem::create_directory(dir.File("folder.cluster"));
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {{"cluster", input, dir.File("a.bam")}, "Output file " + dir.File("a.fasta") + " is a folder"},
+        {{"refine", input, Small + "primers.fasta", dir.File("b.bam")},
+         "Output file " + dir.File("b.report.csv") + " is a folder"},
+        {{"cluster", input, dir.File("c.bam"), dir.File("folder.cluster")},
+         "Cluster file " + dir.File("folder.cluster") + " is a folder"},
+    };
+    for (const auto& c : cases) {
+        const auto run = RunTavrin3(c.args);
+        EXPECT_EQ(1, run.status) << c.message;
+        EXPECT_THAT(run.err, HasSubstr(c.message)) << run.err;
+        EXPECT_THAT(run.err, Not(HasSubstr("Read BAM")));
+    }
+    EXPECT_EQ(5u, FilesIn(dir.File("")).size());
+
+    // Split file names are checked once the number of reads is known,
+    // before the clustering.
+    std::filesystem::create_directory(dir.File("d.1.bam"));
+    const auto run = RunTavrin3(
+        {"cluster", input, dir.File("d.bam"), "--split-bam", "3", "--log-level", "INFO"});
+    EXPECT_EQ(1, run.status);
+    EXPECT_THAT(run.err, HasSubstr("Output file " + dir.File("d.1.bam") + " is a folder"));
+    EXPECT_THAT(run.err, Not(HasSubstr("Read to clusters")));
+    EXPECT_EQ(6u, FilesIn(dir.File("")).size());
+}
+
+TEST(RunFailure, DuplicateReadNamesEndTheRunWithAMessage)
+{
+    // Two BAM files holding the same reads used to abort inside minimap2.
+    TempDir dir;
+    const std::string input = SmallBam(dir, "in", 60);
+    std::filesystem::copy_file(input, dir.File("copy.bam"));
+    const std::string fofn = dir.Write("two.fofn", input + "\n" + dir.File("copy.bam") + "\n");
+    const auto run = RunTavrin3({"cluster", fofn, dir.File("o.bam")});
+    EXPECT_EQ(1, run.status);
+    EXPECT_THAT(run.err, HasSubstr("occurs more than once in the input " + fofn));
+}
+
+TEST(RunFailure, ResolvedContractWithAnUnusableProcessorCountIsRefused)
+{
+    TempDir dir;
+    const std::string input = SmallBam(dir, "in", 40);
+    for (const std::string nproc : {"1e30", "-1.5", "70000.5"}) {
+        const std::string rtc = dir.Write(
+            "rtc.json", R"({"resolved_tool_contract": {"options": {}, "log_level": "INFO", "nproc": )" +
+                            nproc + R"(, "input_files": [")" + input + R"("], "output_files": [")" +
+                            dir.File("o.transcriptset.xml") + R"("]}})");
+        const auto run = RunTavrin3({"cluster", "--resolved-tool-contract", rtc});
+        EXPECT_EQ(1, run.status) << nproc;
+        EXPECT_THAT(run.err, HasSubstr("for nproc is not a whole number from 0 to 65535")) << nproc;
+        EXPECT_FALSE(std::filesystem::exists(dir.File("o.cluster"))) << nproc;
+    }
+}
+
+TEST(RunFailure, OutputsReplaceLinksInsteadOfWritingThroughThem)
+{
+    TempDir dir;
+    const std::string input = SmallBam(dir, "in", 40);
+    const std::string victim = dir.Write("victim", "keep me");
+    std::filesystem::create_symlink(victim, dir.File("o.fasta"));
+    std::filesystem::create_symlink(victim, dir.File("o.cluster"));
+    ASSERT_EQ(0, RunTavrin3({"cluster", input, dir.File("o.bam")}).status);
+    EXPECT_EQ("keep me", Bytes(victim));
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.File("o.fasta")));
+    EXPECT_THAT(Bytes(dir.File("o.cluster")), HasSubstr("from to\n"));
+}
+
+TEST(RunFailure, BadInputIsNamedInAPlainSentence)
+{
+    TempDir dir;
+    const std::string good = SmallBam(dir, "good", 60);
+    const std::string other = SmallBam(dir, "other", 90);
+    const std::string empty = SmallBam(dir, "empty", 0);
+    Zorvik::BAM::ZqiFile::CreateForBam(Zorvik::BAM::BamFile{other}, -1, 1);
+    Zorvik::BAM::ZqiFile::CreateForBam(Zorvik::BAM::BamFile{empty}, -1, 1);
+    const auto withIndexOf = [&dir, &good](const std::string& indexed, const std::string& name) {
+        const std::string bam = dir.File(name + ".bam");
+        std::filesystem::copy_file(good, bam);
+        std::filesystem::copy_file(indexed + ".zqi", bam + ".zqi");
+        return FilteredDataSet(dir, bam, "length", "100");
+    };
+    std::string odd = TempDir::Read(FilteredDataSet(dir, good, "length", "100"));
+    for (size_t at = odd.find("ConsensusReadSet"); at != std::string::npos;
+         at = odd.find("ConsensusReadSet", at))
+        odd.replace(at, 16, "FooSet");
+    const std::string typeless = dir.Write("odd.xml", odd);
+
+    struct Case
+    {
+        std::string tool;
+        std::string input;  // made just before the run: datasets share their name
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {"cluster", typeless, "Input file " + typeless + " cannot be read as a dataset: unknown dataset type \"FooSet\""},
+        {"cluster", "tstart", "a filter on the reference start needs aligned records"},
+        {"cluster", "index of another file", "does not match its ZQI index " + dir.File("a.bam.zqi")},
+        {"cluster", "index without rows",
+         "the file holds more records than the 0 its index lists"},
+        {"cluster", "np:Z:x", "tag np (number of passes) must be an integer, but holds text"},
+        {"refine", "zm:Z:x", "tag zm (hole number) must be an integer, but holds text"},
+        {"refine", "rq:Z:x", "tag rq (read accuracy) must be a floating-point number, but holds text"},
+        {"refine", "RG:Z:0000beef", "its read group 0000beef (tag RG) is not in the header"},
+    };
+    for (const auto& c : cases) {
+        std::string input = c.input;
+        if (c.input == "tstart") {
+            Zorvik::BAM::ZqiFile::CreateForBam(Zorvik::BAM::BamFile{good}, -1, 1);
+            input = FilteredDataSet(dir, good, "tstart", "1");
+        } else if (c.input == "index of another file") {
+            input = withIndexOf(other, "a");
+        } else if (c.input == "index without rows") {
+            input = withIndexOf(empty, "z");
+        } else if (c.input.find(':') == 2) {
+            const std::string tag = c.input.substr(0, 3);
+            std::string line = CommandOutput(Samtools + " view " + good + " | head -n 1");
+            line.pop_back();  // the line end
+            const size_t at = line.find("\t" + tag);
+            const std::string present = line.substr(at, line.find('\t', at + 1) - at);
+            input = SmallBam(dir, "tagged", 60, present, "\t" + c.input);
+        }
+        const std::string out = dir.File("out");
+        std::filesystem::create_directory(out);
+        std::vector<std::string> args{c.tool, input};
+        if (c.tool == "refine") args.push_back(Small + "primers.fasta");
+        args.push_back(out + "/o.bam");
+        const auto run = RunTavrin3(args);
+        EXPECT_EQ(1, run.status) << c.input << ": " << run.err;
+        EXPECT_THAT(run.err, HasSubstr(c.message)) << c.input;
+        for (const std::string raw : {"map::at", "_M_range_check", "conversion not supported",
+                                      "bad_get", "probably truncated", "read group ID not found"})
+            EXPECT_THAT(run.err, Not(HasSubstr(raw))) << c.input;
+        EXPECT_TRUE(FilesIn(out).empty()) << c.input << ": " << FilesIn(out).front();
+        std::filesystem::remove_all(out);
+        std::filesystem::remove(dir.File("tagged.bam"));
+    }
+}
+
+TEST(RunFailure, RecordErrorsInRefineLeaveNoOutputAtAll)
+{
+    // The report used to stay half-written, and a record that only the index
+    // builder refused left BAM, XML, JSON and CSV under their final names.
+    TempDir dir;
+    struct Case
+    {
+        std::string from;
+        std::string to;
+        std::string message;
+    };
+    const std::string line = CommandOutput(Samtools + " view " + Small + "ccs.bam | sed -n 2p");
+    const std::string bx = line.substr(line.find("\tbx:"), line.find('\t', line.find("\tbx:") + 1) -
+                                                           line.find("\tbx:"));
+    const std::vector<Case> cases{
+        {bx, "", "Input data is missing tag bx for record "},
+        {"\tRG:Z:", "\tRG:Z:0000beef\tXX:Z:", "(tag RG) is not in the header"},
+    };
+    for (const auto& c : cases) {
+        std::string records = CommandOutput(Samtools + " view " + Small + "ccs.bam | head -n 30");
+        // The bad record comes after good ones that were already written.
+        const size_t second = records.find('\n') + 1;
+        const size_t at = records.find(c.from, second);
+        records.replace(at, c.from.size(), c.to);
+        const std::string sam =
+            dir.Write("bad.sam", CommandOutput(Samtools + " view -H " + Small + "ccs.bam") + records);
+        CommandOutput(Samtools + " view -b -o " + dir.File("bad.bam") + " " + sam);
+        const std::string out = dir.File("out");
+        std::filesystem::create_directory(out);
+        const auto run =
+            RunTavrin3({"refine", dir.File("bad.bam"), Small + "primers.fasta", out + "/flnc.bam"});
+        EXPECT_EQ(1, run.status) << c.message;
+        EXPECT_THAT(run.err, HasSubstr(c.message));
+        EXPECT_TRUE(FilesIn(out).empty()) << c.message << ": " << FilesIn(out).front();
+        std::filesystem::remove_all(out);
+    }
+}

@@ -1,0 +1,152 @@
+#include "utility/TemporaryFiles.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+namespace Zorvik {
+namespace Utility {
+
+namespace {
+
+constexpr int SlotsPerChunk = 64;
+constexpr size_t MaxPathLength = 4096;
+
+// A slot is taken by registration (FREE -> FILLING -> REGISTERED) and given
+// back either by its owner (REGISTERED -> FREE) or by the removal
+// (REGISTERED -> REMOVING -> FREE). The compare-and-swap on the state decides
+// who owns the name, so a name is never removed while it is being rewritten.
+enum SlotState : int
+{
+    FREE = 0,
+    FILLING = 1,
+    REGISTERED = 2,
+    REMOVING = 3
+};
+
+struct Slot
+{
+    std::atomic<int> State{FREE};
+    char Path[MaxPathLength]{};
+};
+
+// Chunks are linked once and never freed, so a signal handler can walk them
+// at any moment without locking.
+struct Chunk
+{
+    Slot Slots[SlotsPerChunk];
+    std::atomic<Chunk*> Next{nullptr};
+};
+
+Chunk FirstChunk;
+std::mutex RegistrationMutex;
+bool ExitCleanupInstalled = false;
+
+void RemoveAtExit() { RemoveRegisteredTemporaryFiles(); }
+
+Slot* SlotAt(int index) noexcept
+{
+    Chunk* chunk = &FirstChunk;
+    for (int i = index / SlotsPerChunk; i > 0 && chunk != nullptr; --i)
+        chunk = chunk->Next.load(std::memory_order_acquire);
+    return chunk == nullptr ? nullptr : &chunk->Slots[index % SlotsPerChunk];
+}
+
+int Register(const std::string& path)
+{
+    if (path.empty() || path.size() >= MaxPathLength) return -1;
+    std::lock_guard<std::mutex> lock{RegistrationMutex};
+    if (!ExitCleanupInstalled) {
+        // exit() skips the destructors of the objects that own temporary
+        // files, so whatever is still registered then belongs to a run that
+        // did not finish.
+        std::atexit(RemoveAtExit);
+        ExitCleanupInstalled = true;
+    }
+    Chunk* chunk = &FirstChunk;
+    int base = 0;
+    while (true) {
+        for (int i = 0; i < SlotsPerChunk; ++i) {
+            Slot& slot = chunk->Slots[i];
+            int expected = FREE;
+            if (!slot.State.compare_exchange_strong(expected, FILLING)) continue;
+            std::memcpy(slot.Path, path.c_str(), path.size() + 1);
+            slot.State.store(REGISTERED, std::memory_order_release);
+            return base + i;
+        }
+        Chunk* next = chunk->Next.load(std::memory_order_acquire);
+        if (next == nullptr) {
+            next = new (std::nothrow) Chunk;
+            if (next == nullptr) return -1;
+            chunk->Next.store(next, std::memory_order_release);
+        }
+        chunk = next;
+        base += SlotsPerChunk;
+    }
+}
+
+}  // namespace
+
+TemporaryFileRegistration::TemporaryFileRegistration(const std::string& path)
+    : slot_{Register(path)}
+{}
+
+TemporaryFileRegistration::~TemporaryFileRegistration() { Release(); }
+
+TemporaryFileRegistration::TemporaryFileRegistration(TemporaryFileRegistration&& other) noexcept
+    : slot_{other.slot_}
+{
+    other.slot_ = -1;
+}
+
+TemporaryFileRegistration& TemporaryFileRegistration::operator=(
+    TemporaryFileRegistration&& other) noexcept
+{
+    if (this != &other) {
+        Release();
+        slot_ = other.slot_;
+        other.slot_ = -1;
+    }
+    return *this;
+}
+
+void TemporaryFileRegistration::Release() noexcept
+{
+    if (slot_ < 0) return;
+    if (Slot* slot = SlotAt(slot_)) {
+        // When the removal has taken the slot, it also gives it back.
+        int expected = REGISTERED;
+        slot->State.compare_exchange_strong(expected, FREE);
+    }
+    slot_ = -1;
+}
+
+void RemoveRegisteredTemporaryFiles() noexcept
+{
+    for (Chunk* chunk = &FirstChunk; chunk != nullptr;
+         chunk = chunk->Next.load(std::memory_order_acquire)) {
+        for (Slot& slot : chunk->Slots) {
+            int expected = REGISTERED;
+            if (!slot.State.compare_exchange_strong(expected, REMOVING)) continue;
+            ::unlink(slot.Path);
+            slot.State.store(FREE, std::memory_order_release);
+        }
+    }
+}
+
+int NumRegisteredTemporaryFiles() noexcept
+{
+    int count = 0;
+    for (Chunk* chunk = &FirstChunk; chunk != nullptr;
+         chunk = chunk->Next.load(std::memory_order_acquire))
+        for (const Slot& slot : chunk->Slots)
+            if (slot.State.load(std::memory_order_acquire) == REGISTERED) ++count;
+    return count;
+}
+
+}  // namespace Utility
+}  // namespace Zorvik
