@@ -2,6 +2,8 @@
 #define CONCORDIA_INTERVAL_H
 
 #include <cstddef>
+#include <iosfwd>
+#include <string>
 
 namespace Zorvik {
 namespace Data {
@@ -25,10 +27,21 @@ public:
 
     bool operator==(const Interval& other) const;
 
+    /// "[Left, Right)", as the output operator writes it.
+    std::string ToString() const;
+
 private:
     size_t left_;
     size_t right_;
 };
+
+/// Writes "[", Left, ", ", Right, ")" with the numbers in decimal.
+std::ostream& operator<<(std::ostream& out, const Interval& interval);
+
+/// Reads the text form back. The three separators are read but not checked,
+/// so "(3;17]" reads as [3, 17). When a number fails the stream is left
+/// failed and the interval unchanged.
+std::istream& operator>>(std::istream& in, Interval& interval);
 
 }  // namespace Data
 }  // namespace Zorvik
