@@ -12,7 +12,10 @@
 #include "ModelConfig.h"
 #include "Read.h"
 #include "Recursor.h"
+#include "models/CompiledRecursor.h"
 #include "SNR.h"
+#include "models/ContextPositions.h"
+#include "models/ModelTables.h"
 
 namespace Zorvik {
 namespace Consensus {
@@ -63,19 +66,6 @@ constexpr double emissionPr[3][2] = {
 constexpr double emissionMoments[3][2] = {
     {-0.03729482052000359, 0.2060474052097578}, {0.0, 0.0}, {-1.0986122886681098, 1.206948960812582}};
 
-/// The emission-table row of an emitting move; DELETION throws.
-size_t EmittingRow(MoveType move)
-{
-    switch (move) {
-        case MoveType::MATCH:
-        case MoveType::SAME_BASE_INSERT:
-        case MoveType::OTHER_BASE_INSERT:
-            return static_cast<size_t>(move);
-        default:
-            throw std::invalid_argument("invalid move!");
-    }
-}
-
 double EmissionPr(size_t row, uint8_t r, uint8_t a, uint8_t b)
 {
     return AverageOverBasePairs(
@@ -104,72 +94,31 @@ public:
     {
         return transitions_[context][static_cast<size_t>(move)];
     }
+    const double* Transitions(size_t context) const { return transitions_[context]; }
 
 private:
     Data::SNR snr_;
     double transitions_[8][4];
 };
 
-class Q3D9NoCovRecursor : public Recursor<Q3D9NoCovRecursor>
+/// The emission hooks of the recursor.
+struct Q3D9NoCovHooks
 {
-public:
-    Q3D9NoCovRecursor(Data::MappedRead&& read, double scoreDiff, std::vector<uint8_t>&& codes,
-                      double weight)
-        : Recursor{std::move(read), scoreDiff, std::move(codes), weight}
-        , negLogCounterWeight_{-std::log(weight)}
-    {
-    }
-
-    static double MatchEmissionPr(uint8_t r, uint8_t a, uint8_t b)
-    {
-        return Q3D9NoCov::MatchEmissionPr(r, a, b);
-    }
-
-    static double InsertionEmissionPr(MoveType move, uint8_t r, uint8_t a, uint8_t b)
+    double Match(uint8_t r, uint8_t a, uint8_t b) const { return Q3D9NoCov::MatchEmissionPr(r, a, b); }
+    double Insertion(MoveType move, uint8_t r, uint8_t a, uint8_t b) const
     {
         return Q3D9NoCov::InsertionEmissionPr(move, r, a, b);
     }
-
-    double CounterWeightCorrection(size_t n) const override
-    {
-        return static_cast<double>(n) * negLogCounterWeight_;
-    }
-
-private:
-    double negLogCounterWeight_;
 };
+
+using Q3D9NoCovRecursor = CompiledRecursor<Q3D9NoCovHooks>;
 
 /// The positions of tpl under the model: each carries the transition
 /// probabilities of its context, averaged over ambiguous bases.
 std::vector<TemplatePosition> BuildPositions(const Q3D9NoCov_Model& model, const std::string& tpl)
 {
-    std::vector<TemplatePosition> positions;
-    if (tpl.empty()) return positions;
-    positions.reserve(tpl.size());
-    auto invalid = [&tpl](size_t i) {
-        return std::invalid_argument(
-            "invalid character ('" + std::string(1, tpl[i]) + "', ordinal " +
-            std::to_string(static_cast<int>(static_cast<int8_t>(tpl[i]))) +
-            ") in template at position " + std::to_string(i) + "!");
-    };
-    if (ASCIIToNCBI4na(tpl[0], false) == 0) throw invalid(0);
-    for (size_t i = 1; i < tpl.size(); ++i) {
-        const uint8_t next = ASCIIToNCBI4na(tpl[i], false);
-        if (next == 0) throw invalid(i);
-        const uint8_t code = ASCIIToNCBI4na(tpl[i - 1]);
-        auto mean = [&model, code, next](MoveType move) {
-            return AverageOverBasePairs(code, next, [&model, move](uint8_t x, uint8_t y) {
-                return model.Transition(Context(x, y), move);
-            });
-        };
-        positions.push_back(TemplatePosition{tpl[i - 1], code, mean(MoveType::MATCH),
-                                             mean(MoveType::SAME_BASE_INSERT),
-                                             mean(MoveType::OTHER_BASE_INSERT),
-                                             mean(MoveType::DELETION)});
-    }
-    const char last = tpl.back();
-    positions.push_back(TemplatePosition{last, ASCIIToNCBI4na(last), 1.0, 0.0, 0.0, 0.0});
-    return positions;
+    return BuildContextPositions(
+        tpl, [&model](uint8_t x, uint8_t y) { return model.Transitions(Context(x, y)); });
 }
 
 Q3D9NoCov_Model::Q3D9NoCov_Model(const Data::SNR& snr) : snr_{ClampSNR(snr, snrMin, snrMax)}
@@ -208,8 +157,8 @@ std::unique_ptr<AbstractRecursor> Q3D9NoCov_Model::CreateRecursor(const Data::Ma
         },
         8);
     auto codes = EncodeReadBases(read.Seq);
-    return std::make_unique<Q3D9NoCovRecursor>(Data::MappedRead{read}, scoreDiff,
-                                               std::move(codes), counterWeight);
+    return std::make_unique<Q3D9NoCovRecursor>(Q3D9NoCovHooks{}, Data::MappedRead{read},
+                                               scoreDiff, std::move(codes), counterWeight);
 }
 
 std::vector<TemplatePosition> Q3D9NoCov_Model::MakeTemplatePositions(const std::string& tpl) const
@@ -217,10 +166,15 @@ std::vector<TemplatePosition> Q3D9NoCov_Model::MakeTemplatePositions(const std::
     return BuildPositions(*this, tpl);
 }
 
-std::pair<Data::Read, std::vector<MoveType>> Q3D9NoCov_Model::SimulateRead(
-    std::minstd_rand0*, const std::string&, const std::string&) const
+std::vector<TemplatePosition> PositionsForSnr(const Data::SNR& snr, const std::string& tpl)
 {
-    throw std::runtime_error("read simulation is not available for the Q3-D9 model");
+    return BuildPositions(Q3D9NoCov_Model{snr}, tpl);
+}
+
+std::pair<Data::Read, std::vector<MoveType>> Q3D9NoCov_Model::SimulateRead(
+    std::minstd_rand0* engine, const std::string& tpl, const std::string& readName) const
+{
+    return Simulate(engine, tpl, readName);
 }
 
 double Q3D9NoCov_Model::EmissionLLMoment(MoveType move, const uint8_t& previous,
@@ -242,6 +196,25 @@ double MatchEmissionPr(uint8_t r, uint8_t a, uint8_t b) { return EmissionPr(0, r
 double InsertionEmissionPr(MoveType move, uint8_t r, uint8_t a, uint8_t b)
 {
     return EmissionPr(EmittingRow(move), r, a, b);
+}
+
+SampledEmission SampleEmission(std::minstd_rand0* engine, MoveType move, const uint8_t& a,
+                               const uint8_t& b)
+{
+    const size_t row = EmittingRow(move);
+    return SampleBaseEmission(engine, [row, a, b](uint8_t r) { return EmissionPr(row, r, a, b); });
+}
+
+std::pair<Data::SNR, std::vector<TemplatePosition>> TemplatePositionsForSnr(
+    std::minstd_rand0* engine, const std::string& tpl)
+{
+    return DrawPositions(engine, tpl, snrMin, snrMax, PositionsForSnr);
+}
+
+SimulatedRead Simulate(std::minstd_rand0* engine, const std::string& tpl,
+                       const std::string& readName)
+{
+    return SimulateWalk(engine, tpl, readName, snrMin, snrMax, PositionsForSnr, SampleEmission);
 }
 
 void RegisterChemistries()
