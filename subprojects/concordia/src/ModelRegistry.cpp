@@ -1,5 +1,9 @@
 #include "ModelRegistry.h"
 
+#include "forms/Marginal.h"
+#include "forms/PwSnr.h"
+#include "forms/PwSnrA.h"
+#include "forms/Snr.h"
 #include "models/Q3D9Model.h"
 
 namespace Zorvik {
@@ -27,13 +31,12 @@ void RegisterModels()
     Q3D9NoCov::RegisterChemistries();
     // The other compiled chemistry models (T/Q5-D5/beta, T/Q5-D5.1,
     // T/Q5-D5.2 and T/Q6-D6/5.0) register here, in that order.
-
     // Then the four model forms read from files, each registering its form
-    // creator with ModelFormFactory, in this order:
-    //   Marginal::RegisterForm();
-    //   PwSnrA::RegisterForm();
-    //   PwSnr::RegisterForm();
-    //   Snr::RegisterForm();
+    // creator with the form factory.
+    Marginal::RegisterForm();
+    PwSnrA::RegisterForm();
+    PwSnr::RegisterForm();
+    Snr::RegisterForm();
 }
 
 namespace {
