@@ -7,16 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "AbstractRecursor.h"
 #include "EngineTestSupport.h"
 #include "EvaluatorImpl.h"
 #include "ModelFormFactory.h"
 #include "ModelRegistry.h"
 #include "ReferenceFill.h"
-#include "ScaledMatrix.h"
 #include "StateError.h"
 #include "Template.h"
-#include "TestTemplates.h"
 #include "forms/FormTestSupport.h"
 
 using namespace Zorvik::Consensus;
@@ -92,19 +89,17 @@ TEST(FormModelsTest, LikelihoodsEqualTheUnbandedReference)
             ASSERT_TRUE(std::isfinite(expected)) << where;
             ExpectSameLL(expected, ModelLL(model, c.first, read), where);
         }
+        // Ambiguous codes (their positions are checked on their own below).
+        const std::string ambiguous = "GATNACAGRCGTAG";
+        const auto plain = FormRead("GATTACAGACGTAG", Chemistry(form));
+        ExpectSameLL(ReferenceLogLikelihood(Positions(Template{ambiguous, model()}),
+                                            PlainReadCodes(p, plain), PlainReference(p)),
+                     ModelLL(model, ambiguous, plain), ModelFormToString(form) + " N, R");
 
         // One template position: the read's only base is matched after A.
-        const PositionsTemplate one{model(), "G"};
         const auto read = FormRead("T", Chemistry(form));
-        const auto recursor = one.CreateRecursor(read, 25.0);
-        ScaledMatrix alpha{2, 2, ScaledMatrix::FORWARD};
-        ScaledMatrix beta{2, 2, ScaledMatrix::REVERSE};
-        recursor->FillAlphaBeta(one, alpha, beta, 1e-4);
         const double byHand = std::log(PlainEmission(p, 0, PlainReadCodes(p, read)[0], 0, 2));
-        EXPECT_NEAR(byHand,
-                    std::log(alpha.Get(1, 1)) + alpha.LogProdScales() +
-                        recursor->CounterWeightCorrection(1),
-                    1e-12)
+        EXPECT_NEAR(byHand, OnePositionLL(model(), 'G', read), 1e-12)
             << ModelFormToString(form);
     }
 }
@@ -131,6 +126,10 @@ TEST(FormModelsTest, SingleBaseMutationsEqualAFullRefill)
                                   label + " noisy");
             }
         }
+        // Joins and extensions across ambiguous codes.
+        CheckAllMutations(model, "GATNACAGCCGTAGRATCAATC", 0, true,
+                          FormRead("GATTACAGCCGTAGGATCAATC", Chemistry(form)),
+                          ModelFormToString(form) + " ambiguous");
     }
 }
 

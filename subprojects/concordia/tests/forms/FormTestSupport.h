@@ -8,18 +8,22 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "AbstractRecursor.h"
 #include "BaseCodes.h"
 #include "ModelConfig.h"
 #include "ModelName.h"
 #include "Read.h"
 #include "ReferenceFill.h"
 #include "SNR.h"
+#include "ScaledMatrix.h"
 #include "TempDir.h"
+#include "TestTemplates.h"
 #include "TemplatePosition.h"
 
 namespace concordia_test {
@@ -200,14 +204,27 @@ inline std::vector<Zorvik::Consensus::TemplatePosition> PlainPositions(
     return positions;
 }
 
-/// The reference recursion's emissions for single-base template codes.
+/// The reference recursion's emissions: an ambiguous template code stands
+/// for the mean over its bases.
 inline ReferenceModel PlainReference(const FormParameters& p)
 {
-    auto two = [](uint8_t code) { return Zorvik::Consensus::NCBI4naToNCBI2na(code); };
+    auto mean = [p](size_t move, uint8_t x, uint8_t a, uint8_t b) {
+        double sum = 0.0;
+        int count = 0;
+        for (uint8_t i = 0; i < 4; ++i) {
+            for (uint8_t j = 0; j < 4; ++j) {
+                if ((a >> i & 1) && (b >> j & 1)) {
+                    sum += PlainEmission(p, move, x, i, j);
+                    ++count;
+                }
+            }
+        }
+        return sum / count;
+    };
     return ReferenceModel{
-        [p, two](uint8_t x, uint8_t a, uint8_t b) { return PlainEmission(p, 0, x, two(a), two(b)); },
-        [p, two](Zorvik::Consensus::MoveType m, uint8_t x, uint8_t a, uint8_t b) {
-            return PlainEmission(p, static_cast<size_t>(m), x, two(a), two(b));
+        [mean](uint8_t x, uint8_t a, uint8_t b) { return mean(0, x, a, b); },
+        [mean](Zorvik::Consensus::MoveType m, uint8_t x, uint8_t a, uint8_t b) {
+            return mean(static_cast<size_t>(m), x, a, b);
         }};
 }
 
@@ -237,6 +254,21 @@ inline Zorvik::Data::MappedRead FormRead(const std::string& bases,
     return Zorvik::Data::MappedRead{Zorvik::Data::Read{"r1", bases, ipd, pw, snr, chemistry},
                                     Zorvik::Data::StrandType::FORWARD, 0, bases.size(), true,
                                     true};
+}
+
+/// The log-likelihood of a read under the model on a template of the one
+/// base (a Template refuses fewer than two positions).
+inline double OnePositionLL(std::unique_ptr<Zorvik::Consensus::ModelConfig> model, char base,
+                            const Zorvik::Data::MappedRead& read)
+{
+    using Zorvik::Consensus::ScaledMatrix;
+    const PositionsTemplate one{std::move(model), std::string(1, base)};
+    const auto recursor = one.CreateRecursor(read, 25.0);
+    const size_t n = read.Seq.size();
+    ScaledMatrix alpha{n + 1, 2, ScaledMatrix::FORWARD};
+    ScaledMatrix beta{n + 1, 2, ScaledMatrix::REVERSE};
+    recursor->FillAlphaBeta(one, alpha, beta, 1e-4);
+    return std::log(alpha.Get(n, 1)) + alpha.LogProdScales() + recursor->CounterWeightCorrection(n);
 }
 
 }  // namespace concordia_test

@@ -1,0 +1,92 @@
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Integrator.h"
+#include "ModelFactory.h"
+#include "Polish.h"
+#include "Sequence.h"
+#include "forms/FormTestSupport.h"
+
+using namespace Zorvik::Consensus;
+using namespace concordia_test;
+
+namespace {
+
+const Zorvik::Data::SNR modelSnr{10, 7, 5, 12};
+
+// The true template, and a draft with a substitution, an insertion in a
+// homopolymer and a deletion.
+const std::string truth = "GATTACAGCCGTAGGATCAATCGGTACCATGACTTGCAAGGGGTTCACAGTCCATGAGCATT";
+
+std::string Draft()
+{
+    std::string draft = truth;
+    draft[12] = 'C';
+    draft.insert(40, "G");
+    draft.erase(52, 1);
+    return draft;
+}
+
+/// Runs in a process of its own (the bundle is loaded once per process):
+/// a chemistry bundle with a PwSnr model file for the compiled chemistry
+/// Q3-D9. Reports what went wrong on standard error; exits 0 on success.
+[[noreturn]] void BundleModelWinsAndPolishes()
+{
+    const TempDir bundle;
+    std::filesystem::create_directory(bundle.File("quill"));
+    bundle.Write("quill/q3d9.json", ModelFile(KnownParameters(ModelForm::PwSnr), "Q3-D9").dump());
+    setenv("VANT_CHEMISTRY_BUNDLE_DIR", bundle.Path().c_str(), 1);
+
+    int failures = 0;
+    auto check = [&failures](bool ok, const std::string& what) {
+        if (!ok) {
+            std::cerr << "failed: " << what << "\n";
+            ++failures;
+        }
+    };
+    check(ModelFactory::Resolve("Q3-D9") == std::string{"Q3-D9::PwSnr::Bundled"},
+          "the bundled PwSnr model wins");
+    check(ModelFactory::Resolve("Q3-D9::Snr") == std::string{"Q3-D9::Snr::Compiled"},
+          "the compiled model stays reachable");
+
+    // Reads simulated from the bundle's model, on both strands.
+    const auto model = ModelFactory::Create("Q3-D9", modelSnr);
+    const auto expected = PlainPositions(KnownParameters(ModelForm::PwSnr), modelSnr, "ACGT");
+    check(model->MakeTemplatePositions("ACGT")[1].Deletion == expected[1].Deletion,
+          "the factory builds the file's model");
+    std::minstd_rand0 engine{2024};
+    Integrator ai{Draft(), IntegratorConfig{-100.0, 12.5}};
+    for (int n = 0; n < 24; ++n) {
+        const bool reverse = n % 2 == 1;
+        auto simulated = model->SimulateRead(&engine, reverse ? ReverseComplement(truth) : truth,
+                                             "sim/" + std::to_string(n));
+        Zorvik::Data::Read read = simulated.first;
+        read.Model = "Q3-D9";
+        read.SignalToNoise = modelSnr;
+        const auto state = ai.AddRead(Zorvik::Data::MappedRead{
+            read,
+            reverse ? Zorvik::Data::StrandType::REVERSE : Zorvik::Data::StrandType::FORWARD, 0,
+            ai.TemplateLength(), true, true});
+        check(state == EvaluatorState::VALID, "read " + std::to_string(n) + " joins");
+    }
+    const PolishResult result = Polish(&ai, PolishConfig{40, 10, 20, false});
+    check(result.HasConverged, "polishing converges");
+    check(std::string(ai) == truth, "polished to the truth: " + std::string(ai));
+    std::cerr << (failures == 0 ? "bundle check passed" : "bundle check failed") << std::endl;
+    std::exit(failures == 0 ? 0 : 1);
+}
+
+}  // namespace
+
+TEST(FormBundleTest, BundledPwSnrModelWinsOverTheCompiledChemistryAndPolishes)
+{
+    // A fresh process: the bundle variable is read at the first model request.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(BundleModelWinsAndPolishes(), ::testing::ExitedWithCode(0), "bundle check passed");
+}
