@@ -5,6 +5,10 @@
 #include "forms/PwSnrA.h"
 #include "forms/Snr.h"
 #include "models/Q3D9Model.h"
+#include "models/T_Q5D5BetaModel.h"
+#include "models/T_Q5D5v1Model.h"
+#include "models/T_Q5D5v2Model.h"
+#include "models/T_Q6D6v5Model.h"
 
 namespace Zorvik {
 namespace Consensus {
@@ -29,8 +33,10 @@ const ModelRegistryMap& ModelRegistry()
 void RegisterModels()
 {
     Q3D9NoCov::RegisterChemistries();
-    // The other compiled chemistry models (T/Q5-D5/beta, T/Q5-D5.1,
-    // T/Q5-D5.2 and T/Q6-D6/5.0) register here, in that order.
+    T_Q5D5Beta::RegisterChemistries();
+    T_Q5D5v1::RegisterChemistries();
+    T_Q5D5v2::RegisterChemistries();
+    T_Q6D6v5::RegisterChemistries();
     // Then the four model forms read from files, each registering its form
     // creator with the form factory.
     Marginal::RegisterForm();

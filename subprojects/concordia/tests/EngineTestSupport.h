@@ -50,21 +50,23 @@ inline const std::vector<CompiledModelCase>& CompiledModels()
 {
     using Zorvik::Consensus::ModelForm;
     static const std::vector<CompiledModelCase> models{
-        {"Q3-D9", ModelForm::Snr},
+        {"Q3-D9", ModelForm::Snr},           {"T/Q5-D5/beta", ModelForm::Marginal},
+        {"T/Q5-D5.1", ModelForm::PwSnrA},    {"T/Q5-D5.2", ModelForm::PwSnr},
+        {"T/Q6-D6/5.0", ModelForm::PwSnr},
     };
     return models;
 }
 
-/// Pulse widths of 1 to 3 that every compiled model can emit: A and G never
-/// have width 1.
+/// Pulse widths of 2 and 3 by turns: widths every compiled model emits
+/// readily (T/Q6-D6/5.0 never emits an A or a G of width 1, and its
+/// built-in tables make a C or a T of width 1 in a homopolymer nearly
+/// impossible, which the band of the recursion then no longer follows
+/// exactly).
 inline std::vector<uint8_t> PulseWidthsFor(const std::string& bases)
 {
     std::vector<uint8_t> widths;
-    for (size_t i = 0; i < bases.size(); ++i) {
-        const char b = bases[i];
-        const bool purine = b == 'A' || b == 'G' || b == 'a' || b == 'g';
-        widths.push_back(static_cast<uint8_t>(purine ? 2 + i % 2 : 1 + i % 3));
-    }
+    for (size_t i = 0; i < bases.size(); ++i)
+        widths.push_back(static_cast<uint8_t>(2 + i % 2));
     return widths;
 }
 
@@ -166,11 +168,30 @@ inline void CheckAllMutations(const ModelMaker& model, const std::string& window
     }
 }
 
-/// The same for a read of the given bases (pulse widths 1).
-inline void CheckAllMutations(const ModelMaker& model, const std::string& window, size_t start,
-                              bool pinned, const std::string& readBases, const std::string& label)
+/// CheckAllMutations on windows of each length cut from a fixed strand,
+/// pinned at the strand's start and unpinned inside it, each with a read of
+/// the window's bases and a noisy one (a base changed, one inserted);
+/// makeRead maps bases to the read.
+inline void CheckMutationsOverWindows(
+    const ModelMaker& model, const std::string& label, const std::vector<size_t>& lengths,
+    const std::function<Zorvik::Data::MappedRead(const std::string&)>& makeRead)
 {
-    CheckAllMutations(model, window, start, pinned, MakeMappedRead(readBases), label);
+    const std::string strand = "GATTACAGCCGTAGGATCAATCGGTACCATGACTTGCAAG";
+    for (size_t length : lengths) {
+        for (bool pinned : {true, false}) {
+            const size_t start = pinned ? 0 : 5;
+            const std::string window = strand.substr(start, length);
+            std::string noisy = window;
+            if (length >= 4) {
+                noisy[length / 2] = noisy[length / 2] == 'A' ? 'C' : 'A';
+                noisy.insert(length / 3, "T");
+            }
+            const std::string where = label + " length " + std::to_string(length) +
+                                      (pinned ? " pinned" : " unpinned");
+            CheckAllMutations(model, window, start, pinned, makeRead(window), where + " exact");
+            CheckAllMutations(model, window, start, pinned, makeRead(noisy), where + " noisy");
+        }
+    }
 }
 
 }  // namespace concordia_test

@@ -5,7 +5,7 @@
 
 #include <boost/property_tree/ptree.hpp>
 
-#include "forms/FormModel.h"
+#include "models/ModelTables.h"
 #include "forms/FormParameters.h"
 
 namespace Zorvik {
@@ -30,8 +30,8 @@ public:
         RequireProbabilities(&emission_[0][0][0], 3 * Contexts * Outcomes);
         for (size_t m = 0; m < 3; ++m) {
             for (size_t k = 0; k < Contexts; ++k) {
-                moments_[m][k][0] = LogEmissionMoment(emission_[m][k], Outcomes, false);
-                moments_[m][k][1] = LogEmissionMoment(emission_[m][k], Outcomes, true);
+                moments_[m][k][0] = EmissionMoment(emission_[m][k], Outcomes, false);
+                moments_[m][k][1] = EmissionMoment(emission_[m][k], Outcomes, true);
             }
         }
     }

@@ -26,7 +26,6 @@
 #include <cstdint>
 #include <memory>
 #include <random>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,6 +38,8 @@
 #include "TemplatePosition.h"
 #include "forms/FormParameters.h"
 #include "models/ContextPositions.h"
+#include "models/ModelTables.h"
+#include "models/PulseWidthModel.h"
 #include "models/ReadSimulator.h"
 
 namespace Zorvik {
@@ -69,20 +70,6 @@ void CubicTransitions(const double (*coefficients)[3][4], size_t contexts, SnrOf
             out[k][m] = weights[m] / sum;
     }
 }
-
-/// Sum of e ln e (first moment) or e (ln e)^2 (second) over the n
-/// probabilities, leaving out those whose logarithm is not finite.
-double LogEmissionMoment(const double* probabilities, size_t n, bool second);
-
-/// The emitting move's row in an emission table; "invalid move!" for
-/// DELETION or a value outside the enumeration.
-size_t EmittingMove(MoveType move);
-
-/// The read codes of the pulse-width forms: base + 4 × pulse-width class
-/// (pulse width 1, 2, 3 or more: class 0, 1, 2). A pulse width of 0 throws
-/// StateError INVALID_PULSE_WIDTH, tested before the base at each position;
-/// a base other than A, C, G, T throws StateError INVALID_BASE.
-std::vector<uint8_t> EncodePulseWidthRead(const Data::Read& read);
 
 /// One simulated emission drawn with the weights of the read bases (pulse
 /// width drawn apart) or of the twelve base and pulse-width outcomes.
@@ -161,7 +148,7 @@ public:
                 return params_->ExpectedLogEmission(k, static_cast<size_t>(m));
             },
             P::Contexts);
-        auto codes = P::Outcomes == 4 ? EncodeReadBases(read.Seq) : EncodePulseWidthRead(read);
+        auto codes = P::Outcomes == 4 ? EncodeReadBases(read.Seq) : PulseWidth::EncodeRead(read);
         return std::make_unique<FormRecursor<P>>(Data::MappedRead{read}, scoreDiff,
                                                  std::move(codes), params_, counterWeight);
     }
@@ -188,7 +175,7 @@ public:
     double EmissionLLMoment(MoveType move, const uint8_t& previous, const uint8_t& current,
                             bool secondMoment) const override
     {
-        const size_t m = EmittingMove(move);
+        const size_t m = EmittingRow(move);
         return AverageOverBasePairs(previous, current, [this, m, secondMoment](uint8_t a, uint8_t b) {
             return params_->Moment(m, P::Context(a, b), secondMoment);
         });

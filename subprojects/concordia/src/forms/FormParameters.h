@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <stdexcept>
 #include <string>
 
 #include <boost/property_tree/ptree.hpp>

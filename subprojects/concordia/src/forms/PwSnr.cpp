@@ -4,7 +4,7 @@
 #include "forms/FormModel.h"
 #include "forms/FormParameters.h"
 #include "forms/FormRegistration.h"
-#include "forms/PulseWidthTables.h"
+#include "forms/PulseWidthParameters.h"
 
 namespace Zorvik {
 namespace Consensus {
@@ -17,7 +17,7 @@ using PwSnrModel = FormModel<PwSnrModelCreator>;
 
 // Pulse-width emissions; context k's transitions use the ratio of its next
 // base's channel, k mod 4, clamped to that channel's range.
-class PwSnrModelCreator final : public ModelCreator, public PulseWidthTables
+class PwSnrModelCreator final : public ModelCreator, public PulseWidthParameters
 {
 public:
     void Load(const boost::property_tree::ptree& tree)

@@ -4,7 +4,7 @@
 #include "forms/FormModel.h"
 #include "forms/FormParameters.h"
 #include "forms/FormRegistration.h"
-#include "forms/PulseWidthTables.h"
+#include "forms/PulseWidthParameters.h"
 
 namespace Zorvik {
 namespace Consensus {
@@ -17,7 +17,7 @@ using PwSnrAModel = FormModel<PwSnrAModelCreator>;
 
 // Pulse-width emissions; every context's transitions use the ratio of
 // channel A, clamped to the file's single range.
-class PwSnrAModelCreator final : public ModelCreator, public PulseWidthTables
+class PwSnrAModelCreator final : public ModelCreator, public PulseWidthParameters
 {
 public:
     void Load(const boost::property_tree::ptree& tree)

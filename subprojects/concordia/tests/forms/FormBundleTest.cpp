@@ -34,13 +34,15 @@ std::string Draft()
 }
 
 /// Runs in a process of its own (the bundle is loaded once per process):
-/// a chemistry bundle with a PwSnr model file for the compiled chemistry
-/// Q3-D9. Reports what went wrong on standard error; exits 0 on success.
+/// a chemistry bundle with a PwSnr model file for the chemistry T/Q5-D5.2,
+/// whose compiled model has the same form. Reports what went wrong on standard error; exits 0 on success.
 [[noreturn]] void BundleModelWinsAndPolishes()
 {
+    const std::string chemistry = "T/Q5-D5.2";
     const TempDir bundle;
     std::filesystem::create_directory(bundle.File("quill"));
-    bundle.Write("quill/q3d9.json", ModelFile(KnownParameters(ModelForm::PwSnr), "Q3-D9").dump());
+    bundle.Write("quill/t-q5-d5.2.json",
+                 ModelFile(KnownParameters(ModelForm::PwSnr), chemistry).dump());
     setenv("VANT_CHEMISTRY_BUNDLE_DIR", bundle.Path().c_str(), 1);
 
     int failures = 0;
@@ -50,13 +52,14 @@ std::string Draft()
             ++failures;
         }
     };
-    check(ModelFactory::Resolve("Q3-D9") == std::string{"Q3-D9::PwSnr::Bundled"},
-          "the bundled PwSnr model wins");
-    check(ModelFactory::Resolve("Q3-D9::Snr") == std::string{"Q3-D9::Snr::Compiled"},
+    check(ModelFactory::Resolve(chemistry) == chemistry + "::PwSnr::Bundled",
+          "the bundled model wins");
+    check(ModelFactory::Resolve(chemistry + "::PwSnr::Compiled") ==
+              chemistry + "::PwSnr::Compiled",
           "the compiled model stays reachable");
 
     // Reads simulated from the bundle's model, on both strands.
-    const auto model = ModelFactory::Create("Q3-D9", modelSnr);
+    const auto model = ModelFactory::Create(chemistry, modelSnr);
     const auto expected = PlainPositions(KnownParameters(ModelForm::PwSnr), modelSnr, "ACGT");
     check(model->MakeTemplatePositions("ACGT")[1].Deletion == expected[1].Deletion,
           "the factory builds the file's model");
@@ -67,7 +70,7 @@ std::string Draft()
         auto simulated = model->SimulateRead(&engine, reverse ? ReverseComplement(truth) : truth,
                                              "sim/" + std::to_string(n));
         Zorvik::Data::Read read = simulated.first;
-        read.Model = "Q3-D9";
+        read.Model = chemistry;
         read.SignalToNoise = modelSnr;
         const auto state = ai.AddRead(Zorvik::Data::MappedRead{
             read,
@@ -84,7 +87,7 @@ std::string Draft()
 
 }  // namespace
 
-TEST(FormBundleTest, BundledPwSnrModelWinsOverTheCompiledChemistryAndPolishes)
+TEST(FormBundleTest, BundledPwSnrModelWinsOverTheCompiledOneAndPolishes)
 {
     // A fresh process: the bundle variable is read at the first model request.
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -64,8 +64,6 @@ void ExpectStateError(F&& f, EvaluatorState state, const std::string& message,
     }
 }
 
-const std::string strand40 = "GATTACAGCCGTAGGATCAATCGGTACCATGACTTGCAAG";
-
 }  // namespace
 
 TEST(FormModelsTest, LikelihoodsEqualTheUnbandedReference)
@@ -108,24 +106,10 @@ TEST(FormModelsTest, SingleBaseMutationsEqualAFullRefill)
 {
     for (const ModelForm form : allForms) {
         const ModelMaker model = LoadKnown(form);
-        for (size_t length : {2, 3, 4, 5, 6, 8, 13, 21}) {
-            for (bool pinned : {true, false}) {
-                const size_t start = pinned ? 0 : 5;
-                const std::string window = strand40.substr(start, length);
-                std::string noisy = window;
-                if (length >= 4) {
-                    noisy[length / 2] = noisy[length / 2] == 'A' ? 'C' : 'A';
-                    noisy.insert(length / 3, "T");
-                }
-                const std::string label = ModelFormToString(form) + " length " +
-                                          std::to_string(length) +
-                                          (pinned ? " pinned" : " unpinned");
-                CheckAllMutations(model, window, start, pinned, FormRead(window, Chemistry(form)),
-                                  label + " exact");
-                CheckAllMutations(model, window, start, pinned, FormRead(noisy, Chemistry(form)),
-                                  label + " noisy");
-            }
-        }
+        CheckMutationsOverWindows(model, ModelFormToString(form), {2, 3, 4, 5, 6, 8, 13, 21},
+                                  [form](const std::string& bases) {
+                                      return FormRead(bases, Chemistry(form));
+                                  });
         // Joins and extensions across ambiguous codes.
         CheckAllMutations(model, "GATNACAGCCGTAGRATCAATC", 0, true,
                           FormRead("GATTACAGCCGTAGGATCAATC", Chemistry(form)),

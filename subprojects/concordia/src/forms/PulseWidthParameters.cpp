@@ -1,4 +1,4 @@
-#include "forms/PulseWidthTables.h"
+#include "forms/PulseWidthParameters.h"
 
 #include "forms/FormModel.h"
 #include "forms/FormParameters.h"
@@ -6,13 +6,13 @@
 namespace Zorvik {
 namespace Consensus {
 
-void PulseWidthTables::LoadTables(const boost::property_tree::ptree& tree)
+void PulseWidthParameters::LoadTables(const boost::property_tree::ptree& tree)
 {
     LoadEmissions(tree);
     ReadBlocks(tree, "TransitionParameters", 16, 3, 4, &coefficients_[0][0][0]);
 }
 
-void PulseWidthTables::TransitionsAt(const std::function<double(size_t)>& snrOf,
+void PulseWidthParameters::TransitionsAt(const std::function<double(size_t)>& snrOf,
                                      double (*out)[4]) const
 {
     CubicTransitions(coefficients_, Contexts, snrOf, out);

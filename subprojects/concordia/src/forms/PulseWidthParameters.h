@@ -1,5 +1,5 @@
-#ifndef CONCORDIA_FORMS_PULSEWIDTHTABLES_H
-#define CONCORDIA_FORMS_PULSEWIDTHTABLES_H
+#ifndef CONCORDIA_FORMS_PULSEWIDTHPARAMETERS_H
+#define CONCORDIA_FORMS_PULSEWIDTHPARAMETERS_H
 
 // The parameters that the two pulse-width forms (PwSnrA and PwSnr) share:
 // emission probabilities of 12 read outcomes (base + 4 × pulse-width class)
@@ -18,7 +18,7 @@
 namespace Zorvik {
 namespace Consensus {
 
-class PulseWidthTables : public EmissionTable<16, 12>
+class PulseWidthParameters : public EmissionTable<16, 12>
 {
 public:
     static size_t Context(uint8_t a, uint8_t b) { return 4u * a + b; }
@@ -37,4 +37,4 @@ private:
 }  // namespace Consensus
 }  // namespace Zorvik
 
-#endif  // CONCORDIA_FORMS_PULSEWIDTHTABLES_H
+#endif  // CONCORDIA_FORMS_PULSEWIDTHPARAMETERS_H
