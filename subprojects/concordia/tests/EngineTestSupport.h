@@ -121,8 +121,8 @@ inline double FreshLL(const std::string& window, const ModelMaker& model, size_t
 {
     using namespace Zorvik::Consensus;
     try {
-        EvaluatorImpl fresh{std::make_unique<Template>(window, model(), start, end, pinStart, pinEnd),
-                            read, 25.0};
+        EvaluatorImpl fresh{
+            std::make_unique<Template>(window, model(), start, end, pinStart, pinEnd), read, 25.0};
         return fresh.LL();
     } catch (const Zorvik::Exception::AlphaBetaMismatch&) {
         return -std::numeric_limits<double>::infinity();

@@ -5,8 +5,8 @@
 
 #include <boost/property_tree/ptree.hpp>
 
-#include "models/ModelTables.h"
 #include "forms/FormParameters.h"
+#include "models/ModelTables.h"
 
 namespace Zorvik {
 namespace Consensus {

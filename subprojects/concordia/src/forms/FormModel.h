@@ -88,10 +88,9 @@ inline SampledEmission SampleWeighted(std::minstd_rand0* engine, const double (&
 template <typename P>
 double FormEmissionPr(const P& params, size_t move, uint8_t x, uint8_t p, uint8_t c)
 {
-    return AverageOverBasePairs(
-        p, c, [&params, move, x](uint8_t a, uint8_t b) {
-            return params.Emission(move, x, P::Context(a, b));
-        });
+    return AverageOverBasePairs(p, c, [&params, move, x](uint8_t a, uint8_t b) {
+        return params.Emission(move, x, P::Context(a, b));
+    });
 }
 
 /// The recursor of a form: the engine's recursion, reading the form's
@@ -169,16 +168,19 @@ public:
         return SimulateWalk(
             engine, tpl, readName, ranges.Lowest(), ranges.Highest(),
             [this](const Data::SNR&, const std::string& t) { return MakeTemplatePositions(t); },
-            [this, engine](MoveType move, uint8_t p, uint8_t c) { return Sample(engine, move, p, c); });
+            [this, engine](MoveType move, uint8_t p, uint8_t c) {
+                return Sample(engine, move, p, c);
+            });
     }
 
     double EmissionLLMoment(MoveType move, const uint8_t& previous, const uint8_t& current,
                             bool secondMoment) const override
     {
         const size_t m = EmittingRow(move);
-        return AverageOverBasePairs(previous, current, [this, m, secondMoment](uint8_t a, uint8_t b) {
-            return params_->Moment(m, P::Context(a, b), secondMoment);
-        });
+        return AverageOverBasePairs(previous, current,
+                                    [this, m, secondMoment](uint8_t a, uint8_t b) {
+                                        return params_->Moment(m, P::Context(a, b), secondMoment);
+                                    });
     }
 
 private:
@@ -187,7 +189,8 @@ private:
     {
         double weights[P::Outcomes];
         for (size_t x = 0; x < P::Outcomes; ++x)
-            weights[x] = FormEmissionPr(*params_, static_cast<size_t>(move), static_cast<uint8_t>(x), p, c);
+            weights[x] =
+                FormEmissionPr(*params_, static_cast<size_t>(move), static_cast<uint8_t>(x), p, c);
         return SampleWeighted(engine, weights);
     }
 

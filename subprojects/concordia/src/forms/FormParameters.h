@@ -64,8 +64,14 @@ struct SnrRanges
     double Maximum(size_t channel) const { return Range[channel][1]; }
 
     /// The minima and the maxima of the four channels.
-    Data::SNR Lowest() const { return Data::SNR{Range[0][0], Range[1][0], Range[2][0], Range[3][0]}; }
-    Data::SNR Highest() const { return Data::SNR{Range[0][1], Range[1][1], Range[2][1], Range[3][1]}; }
+    Data::SNR Lowest() const
+    {
+        return Data::SNR{Range[0][0], Range[1][0], Range[2][0], Range[3][0]};
+    }
+    Data::SNR Highest() const
+    {
+        return Data::SNR{Range[0][1], Range[1][1], Range[2][1], Range[3][1]};
+    }
 
     /// The read's ratio of the channel limited to the channel's range, the
     /// maximum applied first: a ratio that is not a number gives the

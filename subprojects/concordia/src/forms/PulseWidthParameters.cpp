@@ -13,7 +13,7 @@ void PulseWidthParameters::LoadTables(const boost::property_tree::ptree& tree)
 }
 
 void PulseWidthParameters::TransitionsAt(const std::function<double(size_t)>& snrOf,
-                                     double (*out)[4]) const
+                                         double (*out)[4]) const
 {
     CubicTransitions(coefficients_, Contexts, snrOf, out);
 }

@@ -81,8 +81,9 @@ public:
     /// Context k uses the ratio of its next base's channel, k mod 4.
     void Transitions(const Data::SNR& snr, double (*out)[4]) const
     {
-        CubicTransitions(coefficients_, Contexts,
-                         [this, &snr](size_t k) { return ranges_.Clamped(snr, k % 4); }, out);
+        CubicTransitions(
+            coefficients_, Contexts, [this, &snr](size_t k) { return ranges_.Clamped(snr, k % 4); },
+            out);
     }
 
     const SnrRanges& Ranges() const { return ranges_; }

@@ -35,7 +35,8 @@ std::string Draft()
 
 /// Runs in a process of its own (the bundle is loaded once per process):
 /// a chemistry bundle with a PwSnr model file for the chemistry T/Q5-D5.2,
-/// whose compiled model has the same form. Reports what went wrong on standard error; exits 0 on success.
+/// whose compiled model has the same form. Reports what went wrong on standard error; exits 0 on
+/// success.
 [[noreturn]] void BundleModelWinsAndPolishes()
 {
     const std::string chemistry = "T/Q5-D5.2";
@@ -54,8 +55,7 @@ std::string Draft()
     };
     check(ModelFactory::Resolve(chemistry) == chemistry + "::PwSnr::Bundled",
           "the bundled model wins");
-    check(ModelFactory::Resolve(chemistry + "::PwSnr::Compiled") ==
-              chemistry + "::PwSnr::Compiled",
+    check(ModelFactory::Resolve(chemistry + "::PwSnr::Compiled") == chemistry + "::PwSnr::Compiled",
           "the compiled model stays reachable");
 
     // Reads simulated from the bundle's model, on both strands.
@@ -73,9 +73,8 @@ std::string Draft()
         read.Model = chemistry;
         read.SignalToNoise = modelSnr;
         const auto state = ai.AddRead(Zorvik::Data::MappedRead{
-            read,
-            reverse ? Zorvik::Data::StrandType::REVERSE : Zorvik::Data::StrandType::FORWARD, 0,
-            ai.TemplateLength(), true, true});
+            read, reverse ? Zorvik::Data::StrandType::REVERSE : Zorvik::Data::StrandType::FORWARD,
+            0, ai.TemplateLength(), true, true});
         check(state == EvaluatorState::VALID, "read " + std::to_string(n) + " joins");
     }
     const PolishResult result = Polish(&ai, PolishConfig{40, 10, 20, false});

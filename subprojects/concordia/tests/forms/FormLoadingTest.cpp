@@ -156,9 +156,10 @@ TEST(FormLoadingTest, ModelFilesAreCheckedWhenTheyLoad)
     const TempDir folder;
     for (const auto& text : {std::string{"1e999"}, std::string{"-1e400"}, std::string{"NaN"}}) {
         const std::string chemistry = "chemD" + text;
-        EXPECT_FALSE(ModelFormFactory::LoadModelFromFile(
-            folder.Write("m.json", WithText(Known(ModelForm::Snr, chemistry), "SubstitutionRate", text)),
-            ModelOrigin::FromFile))
+        const std::string file =
+            WithText(Known(ModelForm::Snr, chemistry), "SubstitutionRate", text);
+        EXPECT_FALSE(ModelFormFactory::LoadModelFromFile(folder.Write("m.json", file),
+                                                         ModelOrigin::FromFile))
             << text;
     }
 }
@@ -175,10 +176,9 @@ TEST(FormLoadingTest, ASecondFileOfTheSameChemistryAndFormIsRefused)
 
     // The registry keeps the first: rate 0.02, so a one-base read of its
     // template base has likelihood 0.98.
+    const auto& kept = ModelRegistry().at(ModelName{"chemE::Snr::FromFile"});
     EXPECT_NEAR(std::log(0.98),
-                OnePositionLL(ModelRegistry().at(ModelName{"chemE::Snr::FromFile"})->Create({8, 8, 8, 8}),
-                              'C', FormRead("C", "chemE")),
-                1e-12);
+                OnePositionLL(kept->Create({8, 8, 8, 8}), 'C', FormRead("C", "chemE")), 1e-12);
 }
 
 TEST(FormLoadingTest, AFolderWithGoodAndBrokenFiles)
@@ -199,7 +199,8 @@ TEST(FormLoadingTest, AFolderWithGoodAndBrokenFiles)
     folder.Write("4-wrong-shape.json", wrongShape.dump());
     folder.Write("5-missing-key.json", missingKey.dump());
     folder.Write("6-non-number.json", nonNumber.dump());
-    folder.Write("7-nan.json", WithText(Known(ModelForm::Snr, "chemF-7"), "SubstitutionRate", "NaN"));
+    folder.Write("7-nan.json",
+                 WithText(Known(ModelForm::Snr, "chemF-7"), "SubstitutionRate", "NaN"));
     folder.Write("8-duplicate.json", Known(ModelForm::Marginal, "chemF-1").dump());
     folder.Write("9-pwsnr.json", Known(ModelForm::PwSnr, "chemF-9").dump());
     folder.Write("notes.txt", "not a model");
@@ -209,7 +210,8 @@ TEST(FormLoadingTest, AFolderWithGoodAndBrokenFiles)
     static std::ostringstream logged;
     Zorvik::Logging::Logger::Current(
         new Zorvik::Logging::Logger{logged, Zorvik::Logging::LogLevel::WARN});
-    const auto loaded = ModelFactory::LoadModelDirectory(folder.Path(), ModelOrigin::FromFile, false);
+    const auto loaded =
+        ModelFactory::LoadModelDirectory(folder.Path(), ModelOrigin::FromFile, false);
     Zorvik::Logging::Logger::Current(
         new Zorvik::Logging::Logger{std::cerr, Zorvik::Logging::LogLevel::INFO});
 
@@ -242,12 +244,12 @@ TEST(FormLoadingTest, AFolderWithGoodAndBrokenFiles)
 TEST(FormLoadingTest, FormCreatorsReportEveryLoadErrorAsMalformed)
 {
     const ModelFormCreatorImpl<FailingCreator> creator;
-    const boost::property_tree::ptree tree;
+    namespace pt = boost::property_tree;
+    const pt::ptree tree;
     const std::vector<std::function<void()>> malformed{
         [] { throw std::invalid_argument("bad size (2D)"); },
-        [] { throw boost::property_tree::ptree_bad_path("No such node",
-                                                       boost::property_tree::ptree::path_type{"x"}); },
-        [] { throw boost::property_tree::ptree_bad_data("conversion", std::string{"abc"}); },
+        [] { throw pt::ptree_bad_path("No such node", pt::ptree::path_type{"x"}); },
+        [] { throw pt::ptree_bad_data("conversion", std::string{"abc"}); },
     };
     for (const auto& failure : malformed) {
         FailingCreator::failure = failure;

@@ -28,7 +28,10 @@ const std::vector<ModelForm> allForms{ModelForm::Marginal, ModelForm::Snr, Model
 const SNR readSnr{10, 7, 5, 12};
 
 /// The chemistry under which a form's known parameters are loaded.
-std::string Chemistry(ModelForm form) { return "chemA-" + ModelFormToString(form); }
+std::string Chemistry(ModelForm form)
+{
+    return "chemA-" + ModelFormToString(form);
+}
 
 /// Loads the form's known parameters from a model file (once per process)
 /// and returns a maker of its model at the ratios.
@@ -97,8 +100,7 @@ TEST(FormModelsTest, LikelihoodsEqualTheUnbandedReference)
         // One template position: the read's only base is matched after A.
         const auto read = FormRead("T", Chemistry(form));
         const double byHand = std::log(PlainEmission(p, 0, PlainReadCodes(p, read)[0], 0, 2));
-        EXPECT_NEAR(byHand, OnePositionLL(model(), 'G', read), 1e-12)
-            << ModelFormToString(form);
+        EXPECT_NEAR(byHand, OnePositionLL(model(), 'G', read), 1e-12) << ModelFormToString(form);
     }
 }
 
@@ -106,10 +108,9 @@ TEST(FormModelsTest, SingleBaseMutationsEqualAFullRefill)
 {
     for (const ModelForm form : allForms) {
         const ModelMaker model = LoadKnown(form);
-        CheckMutationsOverWindows(model, ModelFormToString(form), {2, 3, 4, 5, 6, 8, 13, 21},
-                                  [form](const std::string& bases) {
-                                      return FormRead(bases, Chemistry(form));
-                                  });
+        CheckMutationsOverWindows(
+            model, ModelFormToString(form), {2, 3, 4, 5, 6, 8, 13, 21},
+            [form](const std::string& bases) { return FormRead(bases, Chemistry(form)); });
         // Joins and extensions across ambiguous codes.
         CheckAllMutations(model, "GATNACAGCCGTAGRATCAATC", 0, true,
                           FormRead("GATTACAGCCGTAGGATCAATC", Chemistry(form)),
@@ -187,7 +188,8 @@ TEST(FormModelsTest, SignalToNoiseIsClampedToTheFileRanges)
         const FormParameters p = KnownParameters(form);
         for (const auto& c : cases) {
             SNR clamped = c.Clamped;
-            if (form == ModelForm::PwSnrA) clamped.A = std::isnan(c.Given.A) || c.Given.A < 3 ? 3 : 13;
+            if (form == ModelForm::PwSnrA)
+                clamped.A = std::isnan(c.Given.A) || c.Given.A < 3 ? 3 : 13;
             const auto given = LoadKnown(form, c.Given)()->MakeTemplatePositions("ACGTTGCA");
             const auto expected = PlainPositions(p, clamped, "ACGTTGCA");
             for (size_t i = 0; i < given.size(); ++i)
@@ -196,8 +198,10 @@ TEST(FormModelsTest, SignalToNoiseIsClampedToTheFileRanges)
         }
     }
     // Marginal does not read the ratios at all.
-    const auto low = LoadKnown(ModelForm::Marginal, SNR{1, 1, 1, 1})()->MakeTemplatePositions("ACGT");
-    const auto high = LoadKnown(ModelForm::Marginal, SNR{30, 30, 30, 30})()->MakeTemplatePositions("ACGT");
+    const auto low =
+        LoadKnown(ModelForm::Marginal, SNR{1, 1, 1, 1})()->MakeTemplatePositions("ACGT");
+    const auto high =
+        LoadKnown(ModelForm::Marginal, SNR{30, 30, 30, 30})()->MakeTemplatePositions("ACGT");
     for (size_t i = 0; i < low.size(); ++i)
         EXPECT_EQ(low[i].Match, high[i].Match);
 }
@@ -244,7 +248,8 @@ TEST(FormModelsTest, EmissionMoments)
     const double a = std::log(1 - r);
     const double b = std::log(r) - 1.0986122886681098;
     EXPECT_DOUBLE_EQ((1 - r) * a + r * b, snr->EmissionLLMoment(MoveType::MATCH, A, C, false));
-    EXPECT_DOUBLE_EQ((1 - r) * a * a + r * b * b, snr->EmissionLLMoment(MoveType::MATCH, C, C, true));
+    EXPECT_DOUBLE_EQ((1 - r) * a * a + r * b * b,
+                     snr->EmissionLLMoment(MoveType::MATCH, C, C, true));
     EXPECT_EQ(-1.0986122886681098, snr->EmissionLLMoment(MoveType::OTHER_BASE_INSERT, G, A, false));
     EXPECT_EQ(1.206948960812582, snr->EmissionLLMoment(MoveType::OTHER_BASE_INSERT, N, A, true));
     EXPECT_EQ(0.0, snr->EmissionLLMoment(MoveType::SAME_BASE_INSERT, A, A, true));
@@ -264,14 +269,16 @@ TEST(FormModelsTest, CounterWeight)
                     // The emissions of context k: its next base is k mod 4,
                     // its base the one that makes the context.
                     const uint8_t b = static_cast<uint8_t>(k % 4);
-                    const uint8_t a = p.Contexts() == 16 ? static_cast<uint8_t>(k / 4)
-                                                         : (k < 4 ? b : static_cast<uint8_t>((b + 1) % 4));
+                    const uint8_t a = p.Contexts() == 16
+                                          ? static_cast<uint8_t>(k / 4)
+                                          : (k < 4 ? b : static_cast<uint8_t>((b + 1) % 4));
                     const double e = PlainEmission(p, m, static_cast<uint8_t>(x), a, b);
                     if (e > 0) h[m] += e * std::log(e);
                 }
             }
             const auto& t = transitions[k];
-            const double x = (t[1] * h[1] + t[2] * h[2]) / (t[0] + t[3]) + t[0] * h[0] / (t[0] + t[3]);
+            const double x =
+                (t[1] * h[1] + t[2] * h[2]) / (t[0] + t[3]) + t[0] * h[0] / (t[0] + t[3]);
             sum += std::exp(x);
         }
         const double counterWeight = 1.0 / (sum / static_cast<double>(p.Contexts()));
@@ -294,11 +301,10 @@ TEST(FormModelsTest, ReadsThatCannotBeEncoded)
         auto zeroWidth = FormRead("ACNT");
         zeroWidth.PW = {1, 2, 0, 3};
         const bool pulseWidths = form == ModelForm::PwSnrA || form == ModelForm::PwSnr;
-        ExpectStateError([&] { model->CreateRecursor(zeroWidth, 25.0); },
-                         pulseWidths ? EvaluatorState::INVALID_PULSE_WIDTH
-                                     : EvaluatorState::INVALID_BASE,
-                         pulseWidths ? "invalid PulseWidth in read!" : "invalid base in read!",
-                         name);
+        ExpectStateError(
+            [&] { model->CreateRecursor(zeroWidth, 25.0); },
+            pulseWidths ? EvaluatorState::INVALID_PULSE_WIDTH : EvaluatorState::INVALID_BASE,
+            pulseWidths ? "invalid PulseWidth in read!" : "invalid base in read!", name);
 
         // Pulse widths of 3 and more are one class.
         std::vector<double> lls;

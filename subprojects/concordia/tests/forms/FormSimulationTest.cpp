@@ -91,8 +91,8 @@ TEST(FormSimulationTest, ReadsFollowTheirMoves)
             for (size_t channel = 0; channel < 4; ++channel) {
                 const size_t range = form == ModelForm::PwSnrA ? 0 : channel;
                 const double lo = form == ModelForm::Marginal ? 0 : p.Ranges[range][0];
-                const double hi = form == ModelForm::Marginal ? (channel == 1 ? 19 : 20)
-                                                              : p.Ranges[range][1];
+                const double hi =
+                    form == ModelForm::Marginal ? (channel == 1 ? 19 : 20) : p.Ranges[range][1];
                 EXPECT_GE(read.SignalToNoise[channel], lo) << name;
                 EXPECT_LE(read.SignalToNoise[channel], hi) << name;
             }

@@ -23,8 +23,8 @@
 #include "SNR.h"
 #include "ScaledMatrix.h"
 #include "TempDir.h"
-#include "TestTemplates.h"
 #include "TemplatePosition.h"
+#include "TestTemplates.h"
 
 namespace concordia_test {
 
@@ -42,10 +42,13 @@ struct FormParameters
     std::vector<std::vector<std::vector<double>>> Transition;
     double SubstitutionRate;
 
-    size_t Contexts() const { return Form == Zorvik::Consensus::ModelForm::PwSnrA ||
-                                             Form == Zorvik::Consensus::ModelForm::PwSnr
-                                         ? 16
-                                         : 8; }
+    size_t Contexts() const
+    {
+        return Form == Zorvik::Consensus::ModelForm::PwSnrA ||
+                       Form == Zorvik::Consensus::ModelForm::PwSnr
+                   ? 16
+                   : 8;
+    }
     size_t Outcomes() const { return Contexts() == 16 ? 12 : 4; }
 };
 
@@ -71,8 +74,7 @@ inline FormParameters KnownParameters(Zorvik::Consensus::ModelForm form)
                 p.Emission[1][k][x] = own ? 0.85 : 0.05;
                 p.Emission[2][k][x] = own ? 0.04 : 0.32;
             }
-            p.Transition.push_back(
-                {{0.86 - 0.01 * k, 0.04 + 0.005 * k, 0.05, 0.05 + 0.005 * k}});
+            p.Transition.push_back({{0.86 - 0.01 * k, 0.04 + 0.005 * k, 0.05, 0.05 + 0.005 * k}});
         }
         return p;
     }
@@ -148,7 +150,7 @@ inline size_t PlainContext(const FormParameters& p, uint8_t a, uint8_t b)
 
 /// The four transition probabilities of every context at the read's ratios.
 inline std::vector<std::vector<double>> PlainTransitions(const FormParameters& p,
-                                                          const Zorvik::Data::SNR& snr)
+                                                         const Zorvik::Data::SNR& snr)
 {
     using Zorvik::Consensus::ModelForm;
     std::vector<std::vector<double>> out;
@@ -159,9 +161,9 @@ inline std::vector<std::vector<double>> PlainTransitions(const FormParameters& p
         }
         const size_t channel = p.Form == ModelForm::PwSnrA ? 0 : k % 4;
         const double raw = p.Form == ModelForm::PwSnrA ? snr.A : snr[channel];
-        const double s = std::isnan(raw) ? p.Ranges[channel][0]
-                                         : std::max(p.Ranges[channel][0],
-                                                    std::min(raw, p.Ranges[channel][1]));
+        const double s = std::isnan(raw)
+                             ? p.Ranges[channel][0]
+                             : std::max(p.Ranges[channel][0], std::min(raw, p.Ranges[channel][1]));
         std::vector<double> w{1.0};
         for (const auto& c : p.Transition[k])
             w.push_back(std::exp(c[0] + c[1] * s + c[2] * s * s + c[3] * s * s * s));
@@ -186,8 +188,9 @@ inline double PlainEmission(const FormParameters& p, size_t move, uint8_t x, uin
 }
 
 /// Template positions of a template of the letters A, C, G, T.
-inline std::vector<Zorvik::Consensus::TemplatePosition> PlainPositions(
-    const FormParameters& p, const Zorvik::Data::SNR& snr, const std::string& tpl)
+inline std::vector<Zorvik::Consensus::TemplatePosition> PlainPositions(const FormParameters& p,
+                                                                       const Zorvik::Data::SNR& snr,
+                                                                       const std::string& tpl)
 {
     const auto transitions = PlainTransitions(p, snr);
     std::vector<Zorvik::Consensus::TemplatePosition> positions;
@@ -221,11 +224,10 @@ inline ReferenceModel PlainReference(const FormParameters& p)
         }
         return sum / count;
     };
-    return ReferenceModel{
-        [mean](uint8_t x, uint8_t a, uint8_t b) { return mean(0, x, a, b); },
-        [mean](Zorvik::Consensus::MoveType m, uint8_t x, uint8_t a, uint8_t b) {
-            return mean(static_cast<size_t>(m), x, a, b);
-        }};
+    return ReferenceModel{[mean](uint8_t x, uint8_t a, uint8_t b) { return mean(0, x, a, b); },
+                          [mean](Zorvik::Consensus::MoveType m, uint8_t x, uint8_t a, uint8_t b) {
+                              return mean(static_cast<size_t>(m), x, a, b);
+                          }};
 }
 
 /// Read codes: the base, plus 4 × pulse-width class for the pulse-width
@@ -252,7 +254,10 @@ inline Zorvik::Data::MappedRead FormRead(const std::string& bases,
         pw.push_back(static_cast<uint8_t>(1 + (i * 7) % 4));
     const std::vector<uint8_t> ipd(bases.size(), 2);
     return Zorvik::Data::MappedRead{Zorvik::Data::Read{"r1", bases, ipd, pw, snr, chemistry},
-                                    Zorvik::Data::StrandType::FORWARD, 0, bases.size(), true,
+                                    Zorvik::Data::StrandType::FORWARD,
+                                    0,
+                                    bases.size(),
+                                    true,
                                     true};
 }
 
