@@ -20,6 +20,7 @@
 
 #include "CapturedLog.h"
 #include "FakeModel.h"
+#include "FreshProcess.h"
 #include "ModelError.h"
 #include "ModelFactory.h"
 #include "ModelFormFactory.h"
@@ -30,6 +31,8 @@
 using namespace Zorvik::Consensus;
 using Zorvik::Data::SNR;
 using concordia_test::CapturedLog;
+using concordia_test::Checks;
+using concordia_test::InFreshProcess;
 
 namespace {
 
@@ -120,32 +123,6 @@ bool IsFake(std::unique_ptr<ModelConfig> model)
 {
     if (dynamic_cast<const concordia_test::FakeModel*>(model.get()) != nullptr) return true;
     return ReadRate(std::move(model)) == 0.5;
-}
-
-/// Collects what failed in a child process.
-struct Checks
-{
-    std::vector<std::string> Failures;
-    void operator()(bool holds, const std::string& what)
-    {
-        if (!holds) Failures.push_back(what);
-    }
-};
-
-/// Runs the checks in a fresh process, as the first requests of that
-/// process: the chemistry bundle is loaded once per process. The child
-/// prints what failed and exits 1, or exits 0.
-void InFreshProcess(const std::function<std::vector<std::string>()>& checks)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            const auto failures = checks();
-            for (const auto& f : failures)
-                std::cerr << "FAILED: " << f << "\n";
-            std::exit(failures.empty() ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "");
 }
 
 /// Writes a bundle folder with its "quill" model folder and points the

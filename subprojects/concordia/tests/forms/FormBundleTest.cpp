@@ -1,12 +1,11 @@
-#include <cstdlib>
 #include <filesystem>
-#include <iostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "FreshProcess.h"
 #include "Integrator.h"
 #include "ModelFactory.h"
 #include "Polish.h"
@@ -33,11 +32,9 @@ std::string Draft()
     return draft;
 }
 
-/// Runs in a process of its own (the bundle is loaded once per process):
-/// a chemistry bundle with a PwSnr model file for the chemistry T/Q5-D5.2,
-/// whose compiled model has the same form. Reports what went wrong on standard error; exits 0 on
-/// success.
-[[noreturn]] void BundleModelWinsAndPolishes()
+/// A chemistry bundle with a PwSnr model file for the chemistry T/Q5-D5.2,
+/// whose compiled model has the same form.
+std::vector<std::string> BundleModelWinsAndPolishes()
 {
     const std::string chemistry = "T/Q5-D5.2";
     const TempDir bundle;
@@ -46,16 +43,11 @@ std::string Draft()
                  ModelFile(KnownParameters(ModelForm::PwSnr), chemistry).dump());
     setenv("VANT_CHEMISTRY_BUNDLE_DIR", bundle.Path().c_str(), 1);
 
-    int failures = 0;
-    auto check = [&failures](bool ok, const std::string& what) {
-        if (!ok) {
-            std::cerr << "failed: " << what << "\n";
-            ++failures;
-        }
-    };
+    Checks check;
     check(ModelFactory::Resolve(chemistry) == chemistry + "::PwSnr::Bundled",
           "the bundled model wins");
-    check(ModelFactory::Resolve(chemistry + "::PwSnr::Compiled") == chemistry + "::PwSnr::Compiled",
+    check(ModelFactory::Resolve(chemistry + "::PwSnr::Compiled") ==
+              chemistry + "::PwSnr::Compiled",
           "the compiled model stays reachable");
 
     // Reads simulated from the bundle's model, on both strands.
@@ -80,15 +72,12 @@ std::string Draft()
     const PolishResult result = Polish(&ai, PolishConfig{40, 10, 20, false});
     check(result.HasConverged, "polishing converges");
     check(std::string(ai) == truth, "polished to the truth: " + std::string(ai));
-    std::cerr << (failures == 0 ? "bundle check passed" : "bundle check failed") << std::endl;
-    std::exit(failures == 0 ? 0 : 1);
+    return check.Failures;
 }
 
 }  // namespace
 
 TEST(FormBundleTest, BundledPwSnrModelWinsOverTheCompiledOneAndPolishes)
 {
-    // A fresh process: the bundle variable is read at the first model request.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(BundleModelWinsAndPolishes(), ::testing::ExitedWithCode(0), "bundle check passed");
+    InFreshProcess(BundleModelWinsAndPolishes);
 }

@@ -1,10 +1,8 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
-#include <iostream>
 #include <memory>
 #include <new>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,13 +10,13 @@
 #include <boost/property_tree/exceptions.hpp>
 #include <gtest/gtest.h>
 
+#include "CapturedLog.h"
 #include "ModelError.h"
 #include "ModelFactory.h"
 #include "ModelFormFactory.h"
 #include "ModelRegistry.h"
 #include "forms/FormRegistration.h"
 #include "forms/FormTestSupport.h"
-#include "logging/Logging.h"
 
 using namespace Zorvik::Consensus;
 using namespace concordia_test;
@@ -207,13 +205,10 @@ TEST(FormLoadingTest, AFolderWithGoodAndBrokenFiles)
     folder.Write("upper.JSON", Known(ModelForm::PwSnrA, "chemF-upper").dump());
     std::filesystem::create_directory(folder.File("sub.json"));
 
-    static std::ostringstream logged;
-    Zorvik::Logging::Logger::Current(
-        new Zorvik::Logging::Logger{logged, Zorvik::Logging::LogLevel::WARN});
+    CapturedLog log{Zorvik::Logging::LogLevel::WARN};
     const auto loaded =
         ModelFactory::LoadModelDirectory(folder.Path(), ModelOrigin::FromFile, false);
-    Zorvik::Logging::Logger::Current(
-        new Zorvik::Logging::Logger{std::cerr, Zorvik::Logging::LogLevel::INFO});
+    const std::string warnings = log.Text();
 
     EXPECT_TRUE(loaded.first);
     EXPECT_EQ(3u, loaded.second);
@@ -226,8 +221,8 @@ TEST(FormLoadingTest, AFolderWithGoodAndBrokenFiles)
         EXPECT_EQ(0u, ModelRegistry().count(ModelName{name})) << name;
     for (const auto* file : {"2-bad-version", "4-wrong-shape", "5-missing-key", "6-non-number",
                              "7-nan", "8-duplicate"})
-        EXPECT_NE(std::string::npos, logged.str().find(std::string{file} + ".json")) << file;
-    EXPECT_EQ(std::string::npos, logged.str().find("3-snr.json"));
+        EXPECT_NE(std::string::npos, warnings.find(std::string{file} + ".json")) << file;
+    EXPECT_EQ(std::string::npos, warnings.find("3-snr.json"));
 
     // A strict walk stops at the first failing file (keeping what it
     // loaded before it) and reports no success.
