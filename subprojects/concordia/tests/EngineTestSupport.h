@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,19 @@ inline Zorvik::Consensus::Mutation ToReverseStrand(const Zorvik::Consensus::Muta
     if (m.Type == MutationType::INSERTION) return Mutation::Insertion(length - m.Start, bases);
     if (m.Type == MutationType::DELETION) return Mutation::Deletion(length - m.End(), m.Length);
     return Mutation::Substitution(length - m.End(), bases);
+}
+
+/// Expects the model to refuse the template with std::invalid_argument and
+/// the message.
+inline void ExpectInvalidTemplate(const Zorvik::Consensus::ModelConfig& model,
+                                  const std::string& tpl, const std::string& message)
+{
+    try {
+        model.MakeTemplatePositions(tpl);
+        ADD_FAILURE() << "no error for " << message;
+    } catch (const std::invalid_argument& e) {
+        EXPECT_EQ(message, e.what());
+    }
 }
 
 using ModelMaker = std::function<std::unique_ptr<Zorvik::Consensus::ModelConfig>()>;

@@ -288,3 +288,17 @@ TEST(EvaluatorTest, MaskedMutationsKeepTheLikelihood)
         EXPECT_STREQ("Unmapped read in interval masking", e.what());
     }
 }
+
+// An ambiguous code stands for the mean over its bases in every model, so a
+// template of N alone scores any read; an empty one has no positions.
+TEST(EvaluatorTest, EveryCompiledModelScoresAllAmbiguousTemplates)
+{
+    for (const auto& model : CompiledModels()) {
+        EXPECT_TRUE(model.Create()->MakeTemplatePositions("").empty()) << model.Chemistry;
+        Evaluator evaluator{std::make_unique<Template>("NNNNNNNNNNNN", model.Create()),
+                            MakeMappedRead("ACGTTACGTACG", model.Chemistry), -100, 25.0};
+        EXPECT_EQ(EvaluatorState::VALID, evaluator.Status()) << model.Chemistry;
+        EXPECT_TRUE(std::isfinite(evaluator.LL())) << model.Chemistry;
+        EXPECT_TRUE(std::isfinite(evaluator.LL(Mutation::Substitution(3, 'A')))) << model.Chemistry;
+    }
+}

@@ -37,6 +37,7 @@
 #include "SNR.h"
 #include "TemplatePosition.h"
 #include "forms/FormParameters.h"
+#include "models/CompiledRecursor.h"
 #include "models/ContextPositions.h"
 #include "models/ModelTables.h"
 #include "models/PulseWidthModel.h"
@@ -71,17 +72,6 @@ void CubicTransitions(const double (*coefficients)[3][4], size_t contexts, SnrOf
     }
 }
 
-/// One simulated emission drawn with the weights of the read bases (pulse
-/// width drawn apart) or of the twelve base and pulse-width outcomes.
-inline SampledEmission SampleWeighted(std::minstd_rand0* engine, const double (&weights)[4])
-{
-    return SampleBaseEmission(engine, weights);
-}
-inline SampledEmission SampleWeighted(std::minstd_rand0* engine, const double (&weights)[12])
-{
-    return SampleOutcomeEmission(engine, weights);
-}
-
 /// A form's emission probability of read code x for an emitting move with
 /// the NCBI4na codes p (previous position) and c (current position),
 /// averaged over the bases of ambiguous codes.
@@ -93,40 +83,28 @@ double FormEmissionPr(const P& params, size_t move, uint8_t x, uint8_t p, uint8_
     });
 }
 
-/// The recursor of a form: the engine's recursion, reading the form's
-/// emission probabilities through `params`.
+/// The emission probabilities of a form's recursor, read from the form's
+/// parameters (owned by the model registry, never freed).
 template <typename P>
-class FormRecursor : public Recursor<FormRecursor<P>>
+struct FormEmissions
 {
-public:
-    FormRecursor(Data::MappedRead&& read, double scoreDiff, std::vector<uint8_t>&& codes,
-                 const P* parameters, double weight)
-        : Recursor<FormRecursor<P>>{std::move(read), scoreDiff, std::move(codes), weight}
-        , params{parameters}
-        , negLogCounterWeight{-std::log(weight)}
-    {
-    }
+    const P* params;
 
-    double MatchEmissionPr(uint8_t x, uint8_t p, uint8_t c) const
+    double Match(uint8_t x, uint8_t p, uint8_t c) const
     {
         return FormEmissionPr(*params, static_cast<size_t>(MoveType::MATCH), x, p, c);
     }
 
-    double InsertionEmissionPr(MoveType move, uint8_t x, uint8_t p, uint8_t c) const
+    double Insertion(MoveType move, uint8_t x, uint8_t p, uint8_t c) const
     {
         return FormEmissionPr(*params, static_cast<size_t>(move), x, p, c);
     }
-
-    double CounterWeightCorrection(size_t numEmissions) const override
-    {
-        return static_cast<double>(numEmissions) * negLogCounterWeight;
-    }
-
-    /// The form's parameters; owned by the model registry, never freed.
-    const P* const params;
-    /// −ln of the counter weight.
-    const double negLogCounterWeight;
 };
+
+/// The recursor of a form: the engine's recursion with the form's emission
+/// probabilities as its hooks.
+template <typename P>
+using FormRecursor = CompiledRecursor<FormEmissions<P>>;
 
 /// The model of a form for one read's signal-to-noise ratios.
 template <typename P>
@@ -148,8 +126,8 @@ public:
             },
             P::Contexts);
         auto codes = P::Outcomes == 4 ? EncodeReadBases(read.Seq) : PulseWidth::EncodeRead(read);
-        return std::make_unique<FormRecursor<P>>(Data::MappedRead{read}, scoreDiff,
-                                                 std::move(codes), params_, counterWeight);
+        return std::make_unique<FormRecursor<P>>(FormEmissions<P>{params_}, Data::MappedRead{read},
+                                                 scoreDiff, std::move(codes), counterWeight);
     }
 
     std::vector<TemplatePosition> MakeTemplatePositions(const std::string& tpl) const override
@@ -168,8 +146,8 @@ public:
         return SimulateWalk(
             engine, tpl, readName, ranges.Lowest(), ranges.Highest(),
             [this](const Data::SNR&, const std::string& t) { return MakeTemplatePositions(t); },
-            [this, engine](MoveType move, uint8_t p, uint8_t c) {
-                return Sample(engine, move, p, c);
+            [this](std::minstd_rand0* e, MoveType move, uint8_t p, uint8_t c) {
+                return Sample(e, move, p, c);
             });
     }
 
@@ -187,11 +165,11 @@ private:
     /// One emission of the move in the context (p, c).
     SampledEmission Sample(std::minstd_rand0* engine, MoveType move, uint8_t p, uint8_t c) const
     {
-        double weights[P::Outcomes];
-        for (size_t x = 0; x < P::Outcomes; ++x)
-            weights[x] =
-                FormEmissionPr(*params_, static_cast<size_t>(move), static_cast<uint8_t>(x), p, c);
-        return SampleWeighted(engine, weights);
+        const auto weightOf = [this, move, p, c](uint8_t x) {
+            return FormEmissionPr(*params_, static_cast<size_t>(move), x, p, c);
+        };
+        return P::Outcomes == 4 ? SampleBaseEmission(engine, weightOf)
+                                : SampleOutcomeEmission(engine, weightOf);
     }
 
     const P* params_;

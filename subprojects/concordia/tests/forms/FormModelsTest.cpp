@@ -156,17 +156,12 @@ TEST(FormModelsTest, TemplatePositions)
         const auto single = model->MakeTemplatePositions("C");
         ASSERT_EQ(1u, single.size());
         EXPECT_EQ(1.0, single[0].Match);
-        for (const auto& bad : std::vector<std::pair<std::string, std::string>>{
-                 {"ACGUA", "invalid character ('U', ordinal 85) in template at position 3!"},
-                 {"ACG-", "invalid character ('-', ordinal 45) in template at position 3!"},
-                 {"xAU", "invalid character ('x', ordinal 120) in template at position 0!"}}) {
-            try {
-                model->MakeTemplatePositions(bad.first);
-                ADD_FAILURE() << name << " " << bad.first;
-            } catch (const std::invalid_argument& e) {
-                EXPECT_EQ(bad.second, e.what()) << name;
-            }
-        }
+        ExpectInvalidTemplate(*model, "ACGUA",
+                              "invalid character ('U', ordinal 85) in template at position 3!");
+        ExpectInvalidTemplate(*model, "ACG-",
+                              "invalid character ('-', ordinal 45) in template at position 3!");
+        ExpectInvalidTemplate(*model, "xAU",
+                              "invalid character ('x', ordinal 120) in template at position 0!");
     }
 }
 
