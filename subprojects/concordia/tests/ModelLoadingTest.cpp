@@ -425,8 +425,8 @@ TEST(ModelLoadingTest, ABundleWithABrokenFileFailsAndKeepsWhatItLoaded)
         MakeBundle(dir, {{"a.json", ModelJson("bundle/a", ModelForm::Snr)},
                          {"b.json", ModelJson("bundle/b", ModelForm::Snr, "0.5", "2.0.0")},
                          {"c.json", ModelJson("bundle/c", ModelForm::Snr)}});
-        // The second request walks again and fails again: a.json's name is
-        // taken by then.
+        // Every request fails the same way; the bundle is not walked again.
+        size_t registered = 0;
         for (int i = 0; i < 2; ++i) {
             try {
                 ModelFactory::Create("bundle/a", snr);
@@ -436,6 +436,8 @@ TEST(ModelLoadingTest, ABundleWithABrokenFileFailsAndKeepsWhatItLoaded)
                           "unable to load quill model updates from: " + dir.Path(),
                       e.what());
             }
+            check(i == 0 || ModelRegistry().size() == registered, "nothing more registered");
+            registered = ModelRegistry().size();
         }
         check(RegisteredRate(ModelName{ModelOrigin::Bundled, ModelForm::Snr, "bundle/a"}) == 0.5,
               "a.json stays registered");
