@@ -112,6 +112,18 @@ struct Checks
     {
         if (!holds) Failures.push_back(what);
     }
+
+    /// A request for the chemistry fails with the error of the bundle.
+    void BundleFails(const std::string& chemistry, const std::string& bundle)
+    {
+        try {
+            ModelFactory::Create(chemistry, snr);
+            (*this)(false, "no error");
+        } catch (const Zorvik::Exception::ModelError& e) {
+            (*this)(std::string{e.what()} == "unable to load quill model updates from: " + bundle,
+                    e.what());
+        }
+    }
 };
 
 /// Runs the checks in a fresh process, as the first requests of that
@@ -423,16 +435,8 @@ TEST(ModelLoadingTest, ABundleWithoutItsModelFolderFailsEveryRequest)
         Checks check;
         const TempDir dir;
         setenv("VANT_CHEMISTRY_BUNDLE_DIR", dir.Path().c_str(), 1);
-        for (int i = 0; i < 2; ++i) {
-            try {
-                ModelFactory::Create("Q3-D9", snr);
-                check(false, "no error");
-            } catch (const Zorvik::Exception::ModelError& e) {
-                check(std::string{e.what()} ==
-                          "unable to load quill model updates from: " + dir.Path(),
-                      e.what());
-            }
-        }
+        for (int i = 0; i < 2; ++i)
+            check.BundleFails("Q3-D9", dir.Path());
         return check.Failures;
     });
 }
@@ -449,14 +453,7 @@ TEST(ModelLoadingTest, ABundleWithABrokenFileFailsAndKeepsWhatItLoaded)
         // Every request fails the same way; the bundle is not walked again.
         size_t registered = 0;
         for (int i = 0; i < 2; ++i) {
-            try {
-                ModelFactory::Create("bundle/a", snr);
-                check(false, "no error");
-            } catch (const Zorvik::Exception::ModelError& e) {
-                check(std::string{e.what()} ==
-                          "unable to load quill model updates from: " + dir.Path(),
-                      e.what());
-            }
+            check.BundleFails("bundle/a", dir.Path());
             check(i == 0 || ModelRegistry().size() == registered, "nothing more registered");
             registered = ModelRegistry().size();
         }
