@@ -125,6 +125,19 @@ bool IsFake(std::unique_ptr<ModelConfig> model)
     return ReadRate(std::move(model)) == 0.5;
 }
 
+/// A request for the chemistry fails with the error of the bundle.
+void BundleFails(Checks& check, const std::string& chemistry,
+                 const std::string& bundle)
+{
+    try {
+        ModelFactory::Create(chemistry, snr);
+        check(false, "no error");
+    } catch (const Zorvik::Exception::ModelError& e) {
+        check(std::string{e.what()} == "unable to load quill model updates from: " + bundle,
+              e.what());
+    }
+}
+
 /// Writes a bundle folder with its "quill" model folder and points the
 /// bundle variable at it.
 std::string MakeBundle(const TempDir& dir,
@@ -403,16 +416,8 @@ TEST(ModelLoadingTest, ABundleWithoutItsModelFolderFailsEveryRequest)
         Checks check;
         const TempDir dir;
         setenv("VANT_CHEMISTRY_BUNDLE_DIR", dir.Path().c_str(), 1);
-        for (int i = 0; i < 2; ++i) {
-            try {
-                ModelFactory::Create("Q3-D9", snr);
-                check(false, "no error");
-            } catch (const Zorvik::Exception::ModelError& e) {
-                check(std::string{e.what()} ==
-                          "unable to load quill model updates from: " + dir.Path(),
-                      e.what());
-            }
-        }
+        for (int i = 0; i < 2; ++i)
+            BundleFails(check, "Q3-D9", dir.Path());
         return check.Failures;
     });
 }
@@ -428,14 +433,7 @@ TEST(ModelLoadingTest, ABundleWithABrokenFileFailsAndKeepsWhatItLoaded)
         // Every request fails the same way; the bundle is not walked again.
         size_t registered = 0;
         for (int i = 0; i < 2; ++i) {
-            try {
-                ModelFactory::Create("bundle/a", snr);
-                check(false, "no error");
-            } catch (const Zorvik::Exception::ModelError& e) {
-                check(std::string{e.what()} ==
-                          "unable to load quill model updates from: " + dir.Path(),
-                      e.what());
-            }
+            BundleFails(check, "bundle/a", dir.Path());
             check(i == 0 || ModelRegistry().size() == registered, "nothing more registered");
             registered = ModelRegistry().size();
         }
