@@ -130,23 +130,23 @@ void EvaluatorImpl::Refill()
     recursor_->FillAlphaBeta(*tpl_, alpha_, beta_, 1e-3);
 }
 
+// The mask is kept in consensus positions. A mutation outside the window
+// leaves the template's bases alone but still moves the window (one before
+// it shifts the window), so the masked ranges are moved whether or not the
+// template changed; otherwise they would cover other bases from then on.
 bool EvaluatorImpl::ApplyMutation(const Mutation& mutation)
 {
     const bool changed = tpl_->ApplyMutation(mutation);
-    if (changed) {
-        Refill();
-        mask_.Mutate({mutation});
-    }
+    if (changed) Refill();
+    mask_.Mutate({mutation});
     return changed;
 }
 
 bool EvaluatorImpl::ApplyMutations(std::vector<Mutation>* mutations)
 {
     const bool changed = tpl_->ApplyMutations(mutations);
-    if (changed) {
-        Refill();
-        mask_.Mutate(*mutations);
-    }
+    if (changed) Refill();
+    if (mutations != nullptr) mask_.Mutate(*mutations);
     return changed;
 }
 

@@ -56,8 +56,8 @@ public:
     std::unique_ptr<BasicDenseMatrix> AlphaView(int kind) const;
     std::unique_ptr<BasicDenseMatrix> BetaView(int kind) const;
 
-    /// Applies the mutation(s) to the template and, when it changed, refills
-    /// the matrices (tolerance 1e-3) and moves the mask.
+    /// Applies the mutation(s) to the template, refills the matrices
+    /// (tolerance 1e-3) when it changed, and moves the mask in any case.
     bool ApplyMutation(const Mutation& mutation);
     bool ApplyMutations(std::vector<Mutation>* mutations);
 

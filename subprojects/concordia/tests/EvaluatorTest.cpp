@@ -289,6 +289,44 @@ TEST(EvaluatorTest, MaskedMutationsKeepTheLikelihood)
     }
 }
 
+// The mask is in consensus positions: mutations before the window move the
+// window and must move the masked ranges with it, also when none of them
+// touches the window's bases.
+TEST(EvaluatorTest, TheMaskFollowsMutationsOutsideTheWindow)
+{
+    const std::string window = strand40.substr(10, 20);
+    struct Case
+    {
+        std::vector<Mutation> Applied;
+        size_t Start;  // the window's start afterwards
+    };
+    const std::vector<Case> cases{
+        {{Mutation::Deletion(2, 1)}, 9},
+        {{Mutation::Insertion(5, 'A')}, 11},
+        {{Mutation::Substitution(3, 'A')}, 10},
+        {{Mutation::Deletion(2, 1), Mutation::Deletion(6, 1), Mutation::Insertion(8, 'C')}, 9},
+        {{Mutation::Insertion(35, 'A')}, 10},
+    };
+    for (const auto& c : cases) {
+        EvaluatorImpl impl{std::make_unique<Template>(window, Q3D9Model(), 10, 30, false, false),
+                           MakeMappedRead(window), 25.0};
+        impl.MaskIntervals(0, 0.0);  // every site of the window
+        std::vector<Mutation> applied = c.Applied;
+        if (applied.size() == 1)
+            EXPECT_FALSE(impl.ApplyMutation(applied.front()));
+        else
+            EXPECT_FALSE(impl.ApplyMutations(&applied));
+        const std::string where = c.Applied.front().ToString();
+        ASSERT_EQ(c.Start, impl.Template().Start()) << where;
+        const auto masked = impl.Mask().Intervals();
+        ASSERT_EQ(1u, masked.size()) << where;
+        EXPECT_EQ(Zorvik::Data::Interval(c.Start, c.Start + 20), masked.front()) << where;
+        // Every base of the window is still masked, wherever it now lies.
+        for (size_t i = c.Start; i < c.Start + 20; ++i)
+            EXPECT_EQ(impl.LL(), impl.LL(Mutation::Substitution(i, 'A'))) << where << " at " << i;
+    }
+}
+
 // An ambiguous code stands for the mean over its bases in every model, so a
 // template of N alone scores any read; an empty one has no positions.
 TEST(EvaluatorTest, EveryCompiledModelScoresAllAmbiguousTemplates)
