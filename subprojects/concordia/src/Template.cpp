@@ -151,45 +151,69 @@ bool Template::ApplyMutation(const Mutation& mutation)
 {
     const bool applied = InRange(mutation.Start, mutation.End());
     if (applied) {
-        const bool isInsertion = mutation.Type == MutationType::INSERTION;
-        if (mutation.Type != MutationType::DELETION && !isInsertion &&
+        if (mutation.Type != MutationType::DELETION && mutation.Type != MutationType::INSERTION &&
             mutation.Type != MutationType::SUBSTITUTION)
             throw std::invalid_argument(invalidMutationType);
-        // Only single-base mutations reach a template from the polishing
-        // loop; a longer one reaching past a window border would need bases
-        // the window does not hold, so it is refused while nothing changed.
-        if (mutation.Start < start_ || mutation.End() > end_ ||
-            (isInsertion && mutation.Start > end_))
+        // A pinned side lies at an end of the strand, so nothing can reach
+        // past it; a mutation that does names bases the strand does not
+        // have, and is refused while nothing changed.
+        if ((pinStart_ && mutation.Start < start_) || (pinEnd_ && mutation.End() > end_) ||
+            (mutation.Type == MutationType::INSERTION && mutation.Start > end_))
             throw std::invalid_argument("mutation crosses the template window border!");
-
-        const size_t i = mutation.Start - start_;
-        if (mutation.Type == MutationType::DELETION) {
-            positions_.erase(positions_.begin() + i, positions_.begin() + i + mutation.Length);
-            if (i > 0) {
-                if (i < positions_.size())
-                    positions_[i - 1] = Site(positions_[i - 1].Base, positions_[i].Base);
-                else
-                    positions_[i - 1] = LastSite(positions_[i - 1].Base);
-            }
-        } else if (isInsertion) {
-            const auto inserted = model_->MakeTemplatePositions(mutation.Bases);
-            const size_t n = inserted.size();
-            positions_.insert(positions_.begin() + i, inserted.begin(), inserted.end());
-            if (i > 0 && n > 0) positions_[i - 1] = Site(positions_[i - 1].Base, positions_[i].Base);
-            if (0 < i + n && i + n < positions_.size() && n > 0)
-                positions_[i + n - 1] = Site(positions_[i + n - 1].Base, positions_[i + n].Base);
-        } else {
-            const auto replacing = model_->MakeTemplatePositions(mutation.Bases);
-            const size_t e = mutation.End() - start_;
-            std::copy(replacing.begin(), replacing.begin() + (e - i), positions_.begin() + i);
-            if (i > 0) positions_[i - 1] = Site(positions_[i - 1].Base, positions_[i].Base);
-            if (0 < e && e < positions_.size())
-                positions_[e - 1] = Site(positions_[e - 1].Base, positions_[e].Base);
-        }
+        // A longer deletion or substitution (repeat polishing) may reach past
+        // an unpinned border: only its part inside the window changes bases.
+        const auto inWindow = mutation.Translate(start_, positions_.size());
+        if (inWindow) ApplyInWindow(*inWindow);
     }
-    AbstractTemplate::ApplyMutation(mutation);
+    MoveWindow(mutation);
     if (Length() < 2) throw Exception::TemplateTooSmall{};
     return applied;
+}
+
+void Template::ApplyInWindow(const Mutation& local)
+{
+    // Only the changed sites and their left neighbour are rebuilt.
+    const size_t i = local.Start;
+    if (local.Type == MutationType::DELETION) {
+        positions_.erase(positions_.begin() + i, positions_.begin() + i + local.Length);
+        if (i > 0) {
+            if (i < positions_.size())
+                positions_[i - 1] = Site(positions_[i - 1].Base, positions_[i].Base);
+            else
+                positions_[i - 1] = LastSite(positions_[i - 1].Base);
+        }
+    } else if (local.Type == MutationType::INSERTION) {
+        const auto inserted = model_->MakeTemplatePositions(local.Bases);
+        const size_t n = inserted.size();
+        positions_.insert(positions_.begin() + i, inserted.begin(), inserted.end());
+        if (i > 0 && n > 0) positions_[i - 1] = Site(positions_[i - 1].Base, positions_[i].Base);
+        if (0 < i + n && i + n < positions_.size() && n > 0)
+            positions_[i + n - 1] = Site(positions_[i + n - 1].Base, positions_[i + n].Base);
+    } else {
+        const auto replacing = model_->MakeTemplatePositions(local.Bases);
+        const size_t e = local.End();
+        std::copy(replacing.begin(), replacing.begin() + (e - i), positions_.begin() + i);
+        if (i > 0) positions_[i - 1] = Site(positions_[i - 1].Base, positions_[i].Base);
+        if (0 < e && e < positions_.size())
+            positions_[e - 1] = Site(positions_[e - 1].Base, positions_[e].Base);
+    }
+}
+
+void Template::MoveWindow(const Mutation& mutation)
+{
+    const bool crossesStart = mutation.Start < start_ && start_ < mutation.End();
+    const bool crossesEnd = mutation.Start < end_ && end_ < mutation.End();
+    if (mutation.Type != MutationType::DELETION || !(crossesStart || crossesEnd)) {
+        AbstractTemplate::ApplyMutation(mutation);
+        return;
+    }
+    // A deletion that reaches past a border: each border moves back by the
+    // deleted bases that lay before it, so the window keeps exactly the
+    // bases of its own that remain.
+    static_cast<void>(mutation.LengthDiff());  // the overflow check of any other mutation
+    if (!pinStart_ && mutation.Start < start_)
+        start_ -= std::min(mutation.End(), start_) - mutation.Start;
+    if (mutation.Start < end_) end_ -= std::min(mutation.End(), end_) - mutation.Start;
 }
 
 std::unique_ptr<AbstractRecursor> Template::CreateRecursor(const Data::MappedRead& read,

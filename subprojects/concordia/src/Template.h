@@ -89,9 +89,11 @@ public:
     const TemplatePosition& operator[](size_t i) const override { return positions_[i]; }
 
     /// Rebuilds the changed positions and their left neighbour, moves the
-    /// window and throws TemplateTooSmall below two positions. A deletion or
-    /// substitution that crosses a window border, or an insertion outside
-    /// the window, is refused with std::invalid_argument before anything
+    /// window and throws TemplateTooSmall below two positions. A longer
+    /// deletion or substitution that reaches past an unpinned border changes
+    /// the window's part of it, and the window keeps the bases of its own
+    /// that remain; one that reaches past a pinned border (beyond the
+    /// strand) is refused with std::invalid_argument before anything
     /// changes.
     bool ApplyMutation(const Mutation& mutation) override;
 
@@ -102,6 +104,11 @@ public:
     const ModelConfig& Model() const override { return *model_; }
 
 private:
+    /// The mutation, in window positions, applied to the positions.
+    void ApplyInWindow(const Mutation& local);
+    /// The window bookkeeping of the mutation (in strand positions).
+    void MoveWindow(const Mutation& mutation);
+
     TemplatePosition Site(char base, char next) const;
     TemplatePosition LastSite(char base) const;
 

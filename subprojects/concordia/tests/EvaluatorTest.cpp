@@ -289,6 +289,30 @@ TEST(EvaluatorTest, MaskedMutationsKeepTheLikelihood)
     }
 }
 
+// A repeat unit deleted across a border of a read's window: the score of the
+// mutation, the likelihood once it is applied and a window cut afresh from
+// the mutated strand all agree.
+TEST(EvaluatorTest, LongDeletionsAcrossTheWindowBorderScoreAsTheyApply)
+{
+    const std::string window = strand40.substr(10, 20);
+    for (const auto& m : {Mutation::Deletion(8, 4), Mutation::Deletion(27, 5)}) {
+        std::vector<Mutation> one{m};
+        const std::string mutated = ApplyMutations(strand40, &one);
+        const auto read = MakeMappedRead(window);
+        Evaluator evaluator{std::make_unique<Template>(window, Q3D9Model(), 10, 30, false, false),
+                            read, -100, 25.0};
+        const double scored = evaluator.LL(m);
+        ASSERT_TRUE(evaluator.ApplyMutation(m)) << m;
+        ASSERT_EQ(EvaluatorState::VALID, evaluator.Status()) << m;
+        const size_t start = m.Start < 10 ? m.Start : 10;
+        const size_t end = m.Start < 10 ? 30 - m.Length : m.Start;
+        ExpectSameLL(scored, evaluator.LL(), m.ToString());
+        ExpectSameLL(FreshLL(mutated.substr(start, end - start), Q3D9Model, start, end, false,
+                             false, read),
+                     evaluator.LL(), m.ToString());
+    }
+}
+
 // The mask is in consensus positions: mutations before the window move the
 // window and must move the masked ranges with it, also when none of them
 // touches the window's bases.

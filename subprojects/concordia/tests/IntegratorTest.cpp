@@ -212,6 +212,38 @@ TEST(IntegratorTest, AddReadRefusesSpansItCannotCut)
 }
 
 // Reads that fail stay in the array with their state and leave the sums.
+// Repeat polishing deletes whole units, which may reach across the border of
+// a read's window: every read keeps scoring, on the part of its window that
+// remains.
+TEST(IntegratorTest, ALongDeletionAcrossReadWindowsKeepsEveryRead)
+{
+    // No z-score test: the fresh reads below no longer fit their windows.
+    const IntegratorConfig config{-100, 25.0};
+    Integrator ai{tpl100, config};
+    ai.AddRead(PlacedRead(tpl100.substr(0, 52), StrandType::FORWARD, 0, 52, true, false, "left"));
+    ai.AddRead(PlacedRead(tpl100.substr(52), StrandType::FORWARD, 52, 100, false, true, "right"));
+    ai.AddRead(PlacedRead(ReverseComplement(tpl100.substr(30, 40)), StrandType::REVERSE, 30, 70,
+                          false, false, "middle"));
+    std::vector<Mutation> unit{Mutation::Deletion(50, 4)};
+    ASSERT_NO_THROW(ai.ApplyMutations(&unit));
+    std::vector<Mutation> again{Mutation::Deletion(50, 4)};
+    const std::string mutated = ApplyMutations(tpl100, &again);
+    EXPECT_EQ(mutated, static_cast<std::string>(ai));
+    for (auto state : ai.States())
+        EXPECT_EQ(EvaluatorState::VALID, state);
+
+    // Each read as if it had been placed on the mutated template.
+    Integrator fresh{mutated, config};
+    fresh.AddRead(PlacedRead(tpl100.substr(0, 52), StrandType::FORWARD, 0, 50, true, false, "left"));
+    fresh.AddRead(PlacedRead(tpl100.substr(52), StrandType::FORWARD, 50, 96, false, true, "right"));
+    fresh.AddRead(PlacedRead(ReverseComplement(tpl100.substr(30, 40)), StrandType::REVERSE, 30, 66,
+                             false, false, "middle"));
+    const auto lls = ai.LLs();
+    const auto expected = fresh.LLs();
+    for (size_t i = 0; i < lls.size(); ++i)
+        EXPECT_NEAR(expected[i], lls[i], 1e-9 * std::abs(expected[i])) << i;
+}
+
 TEST(IntegratorTest, FailedReadsKeepTheirStateAndLeaveTheSums)
 {
     const std::string good = tpl100.substr(0, 60);

@@ -195,14 +195,48 @@ TEST(TemplateTest, ApplyMutationsSortsAndAppliesFromTheRight)
     EXPECT_EQ(Mutation::Insertion(0, 'G'), ms[0]);
 }
 
-TEST(TemplateTest, LongMutationsCrossingTheWindowAreRefusedUnchanged)
+// A longer deletion or substitution (repeat polishing) that reaches past an
+// unpinned border changes the window's part of it; the window then holds
+// exactly the bases of its own that remain, where they now lie on the strand.
+TEST(TemplateTest, LongMutationsCrossingAnUnpinnedBorderApplyTheirOverlap)
 {
-    Template tpl{"GTTGCAACGA", Fake(), 10, 20, false, false};
-    EXPECT_THROW(tpl.ApplyMutation(Mutation::Deletion(8, 4)), std::invalid_argument);
-    EXPECT_THROW(tpl.ApplyMutation(Mutation::Substitution(18, "AAAA")), std::invalid_argument);
-    EXPECT_EQ("GTTGCAACGA", static_cast<std::string>(tpl));
-    EXPECT_EQ(10u, tpl.Start());
-    EXPECT_EQ(20u, tpl.End());
+    const std::string strand = "ACCGTAGCTTGTTGCAACGATGCATCCAGT";  // window [10, 20)
+    const std::string window = strand.substr(10, 10);
+    struct Case
+    {
+        Mutation M;
+        size_t Start;
+        size_t End;
+    };
+    const std::vector<Case> cases{
+        {Mutation::Deletion(8, 4), 8, 16},   // across the start
+        {Mutation::Deletion(18, 4), 10, 18}, // across the end
+        {Mutation::Deletion(9, 2), 9, 18},
+        {Mutation::Substitution(18, "AAAA"), 10, 20},
+        {Mutation::Substitution(7, "CCCC"), 10, 20},
+    };
+    for (const auto& c : cases) {
+        std::vector<Mutation> one{c.M};
+        const std::string mutated = ApplyMutations(strand, &one);
+        Template tpl{window, Fake(), 10, 20, false, false};
+        EXPECT_TRUE(tpl.ApplyMutation(c.M)) << c.M;
+        EXPECT_EQ(c.Start, tpl.Start()) << c.M;
+        EXPECT_EQ(c.End, tpl.End()) << c.M;
+        ExpectPositionsOf(mutated.substr(c.Start, c.End - c.Start), tpl, c.M.ToString());
+    }
+    // A deletion of the whole window leaves nothing to score.
+    Template covered{window, Fake(), 10, 20, false, false};
+    EXPECT_THROW(covered.ApplyMutation(Mutation::Deletion(5, 20)),
+                 Zorvik::Exception::TemplateTooSmall);
+
+    // A pinned border is an end of the strand: a mutation reaching past it
+    // names bases that do not exist and is refused, changing nothing.
+    Template pinned{window, Fake(), 0, 10, true, true};
+    EXPECT_THROW(pinned.ApplyMutation(Mutation::Deletion(8, 4)), std::invalid_argument);
+    EXPECT_THROW(pinned.ApplyMutation(Mutation::Substitution(8, "AAAA")), std::invalid_argument);
+    EXPECT_EQ(window, static_cast<std::string>(pinned));
+    EXPECT_EQ(0u, pinned.Start());
+    EXPECT_EQ(10u, pinned.End());
 }
 
 TEST(TemplateTest, NormalParametersOfTwoPositionsAreTheFirstSite)
