@@ -4,10 +4,12 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "dataset/DataSet.h"
 #include "header/ReadGroupId.h"
 #include "io/BamFile.h"
 #include "Sequence.h"
 #include "io/IndexedFastaFile.h"
+#include "query/EntireFileQuery.h"
 
 namespace WindowTests {
 namespace {
@@ -102,6 +104,16 @@ std::string WriteIndexedBam(const TempDir& dir, const std::string& name,
         "'");
     Zorvik::BAM::BamFile{bamPath}.BuildZqiFile();
     return bamPath;
+}
+
+std::vector<Zorvik::BAM::BamRecord> ReadRecords(const std::string& bam)
+{
+    const Zorvik::BAM::DataSet dataset{bam};
+    Zorvik::BAM::EntireFileQuery query{dataset};
+    std::vector<Zorvik::BAM::BamRecord> records;
+    Zorvik::BAM::BamRecord record;
+    while (query.GetNext(record)) records.push_back(record);
+    return records;
 }
 
 }  // namespace WindowTests

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "TempDir.h"
+#include "record/BamRecord.h"
 
 // Small reference and alignment files for the window tests, written into a
 // temporary folder.
@@ -45,6 +46,9 @@ struct MappedRead
 std::string WriteIndexedBam(const TempDir& dir, const std::string& name,
                             const std::vector<std::pair<std::string, int>>& references,
                             const std::vector<MappedRead>& reads);
+
+// Every record of the BAM file, in file order.
+std::vector<Zorvik::BAM::BamRecord> ReadRecords(const std::string& bam);
 
 }  // namespace WindowTests
 
