@@ -208,3 +208,118 @@ TEST_F(WindowConsensusTest, DiploidWindowCallsTheHeterozygousSiteWithTwoAlleles)
 }
 
 }  // namespace
+
+TEST_F(WindowConsensusTest, WindowThatDoesNotPolishReportsNoVariant)
+{
+    WriteReads({Apply(reference, planted, 0, reference.size())}, 7);
+    settings.MaxIterations = 0;
+    const ReferenceWindow window{kName, {100, 200}};
+    const WindowConsensusResult result = Run(window);
+    EXPECT_EQ(NoCallConsensus(LOWERCASE_REFERENCE, window, reference.substr(100, 100)).Sequence,
+              result.Consensus.Sequence);
+    EXPECT_EQ(std::vector<uint8_t>(100, 0), result.Consensus.Qualities);
+    EXPECT_TRUE(result.Variants.empty());
+
+    // The no-call differs from the reference everywhere, but with
+    // confidence 0.
+    settings.MinConfidence = 0;
+    const WindowConsensusResult unfiltered = Run(window);
+    ASSERT_FALSE(unfiltered.Variants.empty());
+    EXPECT_EQ(uint64_t{0}, unfiltered.Variants[0].Confidence);
+}
+
+TEST_F(WindowConsensusTest, WindowStartingPastTheReferenceIsRefused)
+{
+    WriteReads({reference}, 7);
+    EXPECT_THROW(Run(ReferenceWindow{kName, {401, 500}}), std::out_of_range);
+}
+
+namespace {
+
+// Perfect reads of a reference of ACGT repeats, with the fixture's bases.
+class WindowConsensusSpanningTest : public ::testing::Test
+{
+protected:
+    WindowConsensusResult Run(std::vector<WindowTests::MappedRead> reads)
+    {
+        const std::string reference = Repeats(400);
+        // Widths 2 and 3 by turns: what the model emits readily for every base.
+        for (auto& read : reads) {
+            for (uint16_t i = 0; i < 100; ++i) read.pulseWidth.push_back(2 + i % 2);
+        }
+        settings.ReferenceFile =
+            WindowTests::WriteIndexedFasta(dir, "ref.fasta", {{kName, reference}});
+        settings.InputFile = WindowTests::WriteIndexedBam(dir, "reads.bam", {{kName, 400}}, reads);
+        const WindowConsensusContext context{settings};
+        return WindowConsensus(context, kWindow, reference, settings);
+    }
+
+    static std::string Repeats(const size_t length)
+    {
+        std::string bases;
+        while (bases.size() < length) bases += "ACGT";
+        return bases;
+    }
+
+    const ReferenceWindow kWindow{kName, {100, 200}};
+    TempDir dir;
+    WindowConsensusSettings settings;
+};
+
+}  // namespace
+
+TEST_F(WindowConsensusSpanningTest, ReadsFromTheWindowStartToItsEndSpanIt)
+{
+    const WindowConsensusResult polished =
+        Run({{1, kName, 100, "100="}, {2, kName, 100, "100="}, {3, kName, 100, "100="}});
+    EXPECT_EQ(Repeats(100), polished.Consensus.Sequence);
+    EXPECT_TRUE(polished.Variants.empty());
+}
+
+TEST_F(WindowConsensusSpanningTest, TooFewSpanningReadsGiveTheLowerCaseReference)
+{
+    // The third read ends one base before the window end.
+    const WindowConsensusResult result =
+        Run({{1, kName, 100, "100="}, {2, kName, 100, "100="}, {3, kName, 100, "99=1S"}});
+    EXPECT_EQ(kWindow, result.Consensus.Window);
+    EXPECT_EQ(NoCallConsensus(LOWERCASE_REFERENCE, kWindow, Repeats(100)).Sequence,
+              result.Consensus.Sequence);
+    EXPECT_EQ(std::vector<uint8_t>(100, 0), result.Consensus.Qualities);
+    EXPECT_TRUE(result.Variants.empty());
+}
+
+TEST(WindowReadCoverage, CountsReadsOfTheWindowsReferenceInsideTheWindow)
+{
+    TempDir dir;
+    const std::vector<WindowTests::MappedRead> reads = {
+        {1, "chr1", 100, "10="},  // exactly the window
+        {2, "chr0", 100, "10="},  // another reference
+        {3, "chr1", 105, "20="},  // reaches past the window end
+        {4, "chr1", 95, "8="},    // starts before the window
+        {5, "chr1", 90, "10="},   // ends at the window start
+        {6, "chr1", 80, "5="},    // ends before the window
+    };
+    const auto records = WindowTests::ReadRecords(
+        WindowTests::WriteIndexedBam(dir, "reads.bam", {{"chr0", 400}, {"chr1", 400}}, reads));
+    const ReferenceWindow window{"chr1", {100, 110}};
+    EXPECT_EQ((std::vector<uint8_t>{2, 2, 2, 1, 1, 2, 2, 2, 2, 2}),
+              WindowReadCoverage(window, records));
+    EXPECT_EQ(std::vector<uint8_t>(10, 0), WindowReadCoverage(window, {}));
+
+    // Deeper than a byte counts: held at 255.
+    const std::vector<Zorvik::BAM::BamRecord> deep(300, records[0]);
+    EXPECT_EQ(std::vector<uint8_t>(10, 255), WindowReadCoverage(window, deep));
+}
+
+TEST(WindowReadCoverage, VariantsAreAnnotatedWithTheReadNames)
+{
+    TempDir dir;
+    const auto records = WindowTests::ReadRecords(WindowTests::WriteIndexedBam(
+        dir, "reads.bam", {{"chr1", 400}},
+        {{1, "chr1", 100, "10="}, {2, "chr1", 100, "10="}, {3, "chr1", 100, "10="}}));
+    std::vector<CalledVariant> variants(2);
+    AddAnnotation(variants[1], "rows", "earlier");
+    AnnotateWithReadNames(variants, records);
+    EXPECT_EQ("mv1/1/0_10, mv1/2/0_10, mv1/3/0_10", variants[0].Annotations.at("rows"));
+    EXPECT_EQ("earlier", variants[1].Annotations.at("rows"));
+}
