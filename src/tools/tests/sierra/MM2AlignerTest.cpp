@@ -120,9 +120,7 @@ TEST(ClusterAligner, FineAlignFindsForwardAndReverseHitsWithCigar)
     EXPECT_EQ(900, result.Alignments[0].re);
     EXPECT_EQ(0, result.Alignments[0].rev);
 
-    std::string reverse(reference.rbegin() + 200, reference.rbegin() + 900);
-    for (auto& base : reverse)
-        base = base == 'A' ? 'T' : base == 'C' ? 'G' : base == 'G' ? 'C' : 'A';
+    const std::string reverse = tests::ReverseComplement(reference.substr(300, 700));
     const MM2Result reverseResult = aligner.Align(MakeRead(1, "r", reverse));
     ASSERT_GE(reverseResult.NumAlignments, 1);
     EXPECT_EQ(1, reverseResult.Alignments[0].rev);
