@@ -31,8 +31,8 @@ constexpr int NumSubreads = 100000;
 const std::string SubreadHeader =
     "@HD\tVN:1.6\tSO:unknown\tpb:5.0.0\n"
     "@RG\tID:3f2a4c1d\tPL:ZORVIK\tDS:READTYPE=SUBREAD;Ipd:CodecV1=ip;PulseWidth:CodecV1=pw;"
-    "BINDINGKIT=101-894-200;SEQUENCINGKIT=101-826-100;BASECALLERVERSION=5.0.0;"
-    "FRAMERATEHZ=100.000000\tPU:m54006_170101_000000\tPM:VORTEL\n";
+    "BINDINGKIT=736-508-900;SEQUENCINGKIT=736-662-100;BASECALLERVERSION=5.0.0;"
+    "FRAMERATEHZ=100.000000\tPU:movieA\tPM:VORTEL\n";
 
 // A small deterministic generator: the file is the same on every run.
 struct Lcg
@@ -88,7 +88,7 @@ void WriteSubreads(const std::string& path)
         record.Impl().AddTag("qe", Tag{queryStart + length});
         record.NumPasses(1);
         record.ReadAccuracy(0.8f);
-        record.Impl().Name("m54006_170101_000000/" + std::to_string(zmw) + "/" +
+        record.Impl().Name("movieA/" + std::to_string(zmw) + "/" +
                            std::to_string(queryStart) + "_" +
                            std::to_string(queryStart + length));
         if (sam_write1(file.get(), header.get(), record.Impl().RawData().get()) < 0)

@@ -14,7 +14,7 @@ tavrin3=$build/bin/tavrin3
 rm -rf "$out"
 mkdir -p "$out"
 set -x
-"$tavrin3" refine "$example/ccs.consensusreadset.xml" "$example/primers.fasta" "$out/flnc.bam"
+"$tavrin3" refine --require-polya "$example/ccs.consensusreadset.xml" "$example/primers.fasta" "$out/flnc.bam"
 "$tavrin3" cluster "$out/flnc.consensusreadset.xml" "$out/unpolished.bam"
 set +x
 

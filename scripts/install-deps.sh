@@ -10,7 +10,7 @@ PACKAGES=(
   libboost-dev libboost-iostreams-dev libboost-graph-dev
   zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  samtools libxml2-utils
+  samtools libxml2-utils graphviz
 )
 
 missing=()

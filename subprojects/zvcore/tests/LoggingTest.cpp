@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "logging/Logging.h"
+#include "TextLines.h"
 
 using namespace Zorvik::Logging;
 
@@ -25,16 +26,6 @@ std::ostream& operator<<(std::ostream& out, const CountsFormatting& c)
 {
     ++*c.calls;
     return out << "formatted";
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in{text};
-    std::string line;
-    while (std::getline(in, line))
-        lines.push_back(line);
-    return lines;
 }
 
 std::string ThreadIdText()

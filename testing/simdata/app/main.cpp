@@ -33,7 +33,7 @@ const char* const kUsage =
     "  --samples N               3' primers / samples (1)\n"
     "  --max-subreads N          stop writing subreads after N; 0 writes no\n"
     "                            subread files; -1 no limit (-1)\n"
-    "  --movie NAME              movie name (m64013_201215_120000)\n"
+    "  --movie NAME              movie name (movie_2026a)\n"
     "  --concatemer-fraction F   fraction of concatemer molecules (0.02)\n"
     "  --polyt-fraction F        fraction of poly(T)-headed reads (0.03)\n"
     "  --min-passes N            fewest full passes per molecule (2)\n"

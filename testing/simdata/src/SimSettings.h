@@ -16,7 +16,7 @@ struct SimSettings
     int64_t Molecules = 300;
     int Samples = 1;                 // 3' primers, one per sample
     int64_t MaxSubreads = -1;        // cap on the subreads written; -1: no cap, 0: none
-    std::string Movie = "m64013_201215_120000";
+    std::string Movie = "movie_2026a";
 
     // Molecule make-up (fractions of all molecules).
     double ConcatemerFraction = 0.02;

@@ -20,21 +20,21 @@ BamHeader CcsHeader()
 {
     return BamHeader::ParseSamText(
         "@HD\tVN:1.6\tSO:unknown\tzq:3.0.5\n"
-        "@RG\tID:35f90442\tPL:ZORVIK\tDS:READTYPE=CCS;BINDINGKIT=736-518-500;"
-        "SEQUENCINGKIT=736-664-300;BASECALLERVERSION=5.0.0.6236;FRAMERATEHZ=100.000000\t"
-        "PU:m64013_201215_120000\tPM:VORTEL\n");
+        "@RG\tID:dd660530\tPL:ZORVIK\tDS:READTYPE=CCS;BINDINGKIT=736-518-500;"
+        "SEQUENCINGKIT=736-664-300;BASECALLERVERSION=5.0.1.12345;FRAMERATEHZ=100.000000\t"
+        "PU:movie_2026a\tPM:VORTEL\n");
 }
 
 // A CCS record with qualities 0, 1, 2, ... (mod 40) along the stored bases.
 BamRecord CcsRecord(const std::string& bases, bool reverse = false)
 {
     BamRecord record{CcsHeader()};
-    record.Impl().Name("m64013_201215_120000/7/ccs");
+    record.Impl().Name("movie_2026a/7/ccs");
     std::string qualities;
     for (size_t i = 0; i < bases.size(); ++i)
         qualities.push_back(static_cast<char>(33 + i % 40));
     record.Impl().SetSequenceAndQualities(bases, qualities);
-    record.Impl().AddTag("RG", Zorvik::BAM::Tag{std::string{"35f90442"}});
+    record.Impl().AddTag("RG", Zorvik::BAM::Tag{std::string{"dd660530"}});
     if (reverse) record.Impl().SetReverseStrand(true);
     return record;
 }
@@ -175,9 +175,9 @@ TEST(ProcessRecord, TailClipKeepsTheQueryStartOfSubreadTypeRecords)
     BamRecord record{BamHeader::ParseSamText(
         "@HD\tVN:1.6\tSO:unknown\tzq:3.0.5\n"
         "@RG\tID:4a2b6c1d\tPL:ZORVIK\tDS:READTYPE=SUBREAD;BINDINGKIT=736-518-500;"
-        "SEQUENCINGKIT=736-664-300;BASECALLERVERSION=5.0.0.6236;FRAMERATEHZ=100.000000\t"
-        "PU:m64013_201215_120000\tPM:VORTEL\n")};
-    record.Impl().Name("m64013_201215_120000/7/100_210");
+        "SEQUENCINGKIT=736-664-300;BASECALLERVERSION=5.0.1.12345;FRAMERATEHZ=100.000000\t"
+        "PU:movie_2026a\tPM:VORTEL\n")};
+    record.Impl().Name("movie_2026a/7/100_210");
     record.Impl().SetSequenceAndQualities(bases, std::string(bases.size(), '5'));
     record.Impl().AddTag("RG", Zorvik::BAM::Tag{std::string{"4a2b6c1d"}});
     record.QueryStart(100);

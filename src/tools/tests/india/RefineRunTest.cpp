@@ -11,6 +11,7 @@
 #include "../RunTavrin3.h"
 #include "dataset/DataSet.h"
 #include "india/IndiaWorkflow.h"
+#include "TextLines.h"
 
 namespace {
 
@@ -29,15 +30,6 @@ std::string Shell(const std::string& command)
         output += buffer;
     if (pipe) pclose(pipe);
     return output;
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in{text};
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 std::vector<std::string> Fields(const std::string& line)
@@ -88,7 +80,7 @@ TEST(RefineRun, SmallExampleDefaults)
     const auto rows = Lines(TempDir::Read(dir.File("flnc.report.csv")));
     ASSERT_EQ(237u, rows.size());
     EXPECT_EQ("id,strand,fivelen,threelen,polyAlen,insertlen,primer", rows[0]);
-    EXPECT_EQ("m64013_201215_120000/3254/ccs,+,30,26,0,1973,primer_5p--sample001_3p", rows[1]);
+    EXPECT_EQ("movie_2026a/3254/ccs,+,30,26,0,1973,primer_5p--sample001_3p", rows[1]);
     long long bases = 0;
     for (size_t i = 1; i < rows.size(); ++i) {
         const auto fields = Fields(rows[i]);
@@ -129,7 +121,7 @@ TEST(RefineRun, RequirePolyAClipsAndDropsReadsWithoutTail)
 
     const auto rows = Lines(TempDir::Read(dir.File("flnc.report.csv")));
     ASSERT_EQ(175u, rows.size());
-    EXPECT_EQ("m64013_201215_120000/3254/ccs,+,30,26,41,1932,primer_5p--sample001_3p", rows[1]);
+    EXPECT_EQ("movie_2026a/3254/ccs,+,30,26,41,1932,primer_5p--sample001_3p", rows[1]);
     for (size_t i = 1; i < rows.size(); ++i)
         EXPECT_GE(std::stoi(Fields(rows[i])[4]), 20) << rows[i];
     // The written record is the clipped one.
@@ -186,13 +178,13 @@ std::string CraftedSam(bool withMissingBx)
         forward += "ACGTTGCA";
     std::string quals(forward.size(), 'I');
     quals[0] = '!';
-    body += "m64013_201215_120000/1/ccs\t20\t*\t0\t255\t*\t*\t0\t0\t" + forward + "\t" + quals +
-            "\tbx:B:i,30,26\tbc:B:S,0,1\tzm:i:1\tRG:Z:35f90442\n";
-    body += "m64013_201215_120000/2/ccs\t4\t*\t0\t255\t*\t*\t0\t0\t" + forward + "\t" + quals +
-            "\tbx:B:i,29,25\tbc:B:S,1,1\tzm:i:2\tRG:Z:35f90442\n";
+    body += "movie_2026a/1/ccs\t20\t*\t0\t255\t*\t*\t0\t0\t" + forward + "\t" + quals +
+            "\tbx:B:i,30,26\tbc:B:S,0,1\tzm:i:1\tRG:Z:dd660530\n";
+    body += "movie_2026a/2/ccs\t4\t*\t0\t255\t*\t*\t0\t0\t" + forward + "\t" + quals +
+            "\tbx:B:i,29,25\tbc:B:S,1,1\tzm:i:2\tRG:Z:dd660530\n";
     if (withMissingBx)
-        body += "m64013_201215_120000/3/ccs\t4\t*\t0\t255\t*\t*\t0\t0\t" + std::string(80, 'A') +
-                "\t*\tbc:B:S,0,1\tzm:i:3\tRG:Z:35f90442\n";
+        body += "movie_2026a/3/ccs\t4\t*\t0\t255\t*\t*\t0\t0\t" + std::string(80, 'A') +
+                "\t*\tbc:B:S,0,1\tzm:i:3\tRG:Z:dd660530\n";
     return header + body;
 }
 
@@ -212,8 +204,8 @@ TEST(RefineRun, ReverseStrandAndUnknownPrimerPair)
     ASSERT_EQ(0, run.status) << run.err;
     const auto rows = Lines(TempDir::Read(dir.File("flnc.report.csv")));
     ASSERT_EQ(3u, rows.size());
-    EXPECT_EQ("m64013_201215_120000/1/ccs,-,30,26,0,320,primer_5p--sample001_3p", rows[1]);
-    EXPECT_EQ("m64013_201215_120000/2/ccs,+,29,25,0,320,", rows[2]);
+    EXPECT_EQ("movie_2026a/1/ccs,-,30,26,0,320,primer_5p--sample001_3p", rows[1]);
+    EXPECT_EQ("movie_2026a/2/ccs,+,29,25,0,320,", rows[2]);
 
     // The reverse-strand read is written in its native orientation, flag cleared.
     const auto records = Lines(Shell(Samtools + " view " + dir.File("flnc.bam") + " | cut -f2,10,11"));
@@ -233,7 +225,7 @@ TEST(RefineRun, MissingBxTagEndsTheRun)
     const auto run = RunTavrin3({"refine", input, Small + "primers.fasta", dir.File("flnc.bam")});
     EXPECT_EQ(1, run.status);
     EXPECT_THAT(run.err, testing::HasSubstr("Input data is missing tag bx for record "
-                                            "m64013_201215_120000/3/ccs! Please use rivak "
+                                            "movie_2026a/3/ccs! Please use rivak "
                                             "version >= 1.8.0 for primer removal."));
     EXPECT_FALSE(std::filesystem::exists(dir.File("flnc.bam")));
 }
@@ -249,10 +241,10 @@ TEST(RefineRun, RecordErrorLeavesNoFinishedOutput)
         bases += "ACGTTGCA";
     const std::string input = MakeBam(
         dir, "nobc",
-        header + "m64013_201215_120000/1/ccs\t4\t*\t0\t255\t*\t*\t0\t0\t" + bases +
-            "\t*\tbx:B:i,30,26\tbc:B:S,0,1\tRG:Z:35f90442\n" +
-            "m64013_201215_120000/2/ccs\t4\t*\t0\t255\t*\t*\t0\t0\t" + bases +
-            "\t*\tbx:B:i,30,26\tRG:Z:35f90442\n");
+        header + "movie_2026a/1/ccs\t4\t*\t0\t255\t*\t*\t0\t0\t" + bases +
+            "\t*\tbx:B:i,30,26\tbc:B:S,0,1\tRG:Z:dd660530\n" +
+            "movie_2026a/2/ccs\t4\t*\t0\t255\t*\t*\t0\t0\t" + bases +
+            "\t*\tbx:B:i,30,26\tRG:Z:dd660530\n");
     const auto run = RunTavrin3({"refine", input, Small + "primers.fasta", dir.File("flnc.bam")});
     EXPECT_NE(0, run.status);
     EXPECT_THAT(run.err, testing::HasSubstr("barcode tag (bc)"));
@@ -268,9 +260,9 @@ TEST(RefineRun, WrongBxTagsEndTheRun)
         std::string message;
     };
     const std::vector<Case> cases{
-        {"bx:i:30", "Input data has wrong tag type bx for record m64013_201215_120000/9/ccs"},
+        {"bx:i:30", "Input data has wrong tag type bx for record movie_2026a/9/ccs"},
         {"bx:B:i,30,26,4",
-         "Input data has wrong tag size bx for record m64013_201215_120000/9/ccs! Expected 2, "
+         "Input data has wrong tag size bx for record movie_2026a/9/ccs! Expected 2, "
          "observed 3"},
     };
     for (const auto& c : cases) {
@@ -278,8 +270,8 @@ TEST(RefineRun, WrongBxTagsEndTheRun)
         const std::string header =
             Shell(Samtools + " view -H " + Small + "ccs.bam | grep -v '^@PG'");
         const std::string input = MakeBam(
-            dir, "bad", header + "m64013_201215_120000/9/ccs\t4\t*\t0\t255\t*\t*\t0\t0\tACGT\t*\t" +
-                            c.tag + "\tbc:B:S,0,1\tRG:Z:35f90442\n");
+            dir, "bad", header + "movie_2026a/9/ccs\t4\t*\t0\t255\t*\t*\t0\t0\tACGT\t*\t" +
+                            c.tag + "\tbc:B:S,0,1\tRG:Z:dd660530\n");
         const auto run =
             RunTavrin3({"refine", input, Small + "primers.fasta", dir.File("flnc.bam")});
         EXPECT_EQ(1, run.status) << c.tag;

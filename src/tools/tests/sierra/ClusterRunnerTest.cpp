@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "tests/RunTavrin3.h"
+#include "TextLines.h"
 
 using Zorvik::tests::RunTavrin3;
 using Zorvik::tests::TempDir;
@@ -44,15 +46,6 @@ bool BamIsValid(const std::string& bam)
 bool XmlIsValid(const std::string& xml)
 {
     return std::system((std::string{XMLLINT_EXECUTABLE} + " --noout " + xml).c_str()) == 0;
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in{text};
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 // Representative name -> member names, from a membership file.
@@ -105,9 +98,15 @@ std::string SmallInput(const TempDir& dir, int n)
 
 TEST(ClusterRunner, ClustersOfTheExampleMatchItsTruth)
 {
+    // The workflow as the README gives it: refine removes the poly(A) tails,
+    // cluster takes its FLNC dataset.
     TempDir dir;
+    const auto refine = RunTavrin3({"refine", "--require-polya", kSmall + "ccs.consensusreadset.xml",
+                                    kSmall + "primers.fasta", dir.File("flnc.bam")});
+    ASSERT_EQ(0, refine.status) << refine.err;
     const std::string out = dir.File("unpolished.bam");
-    const auto result = RunTavrin3({"cluster", kSmall + "ccs.bam", out, "-j", "2"});
+    const auto result =
+        RunTavrin3({"cluster", dir.File("flnc.consensusreadset.xml"), out, "-j", "2"});
     ASSERT_EQ(0, result.status) << result.err;
 
     ASSERT_TRUE(BamIsValid(out));
@@ -148,34 +147,43 @@ TEST(ClusterRunner, ClustersOfTheExampleMatchItsTruth)
         EXPECT_TRUE(found) << members;
     }
 
-    // Clusters are pure, and most transcripts with two molecules or more
-    // are found (the raw consensus reads still carry poly(A) tails of
-    // different lengths, which splits a few of them).
+    // Clusters are pure, and all reads of a transcript with two FLNC reads
+    // or more end in one cluster: without their tails they differ at the
+    // 3' end by no more than the overhang that cluster accepts.
     const auto truth = Truth();
-    std::map<std::string, int> moleculesPerTranscript;
-    for (const auto& entry : truth)
-        ++moleculesPerTranscript[entry.second];
-    std::set<std::string> recovered;
+    const auto flnc = Lines(Samtools("view " + dir.File("flnc.bam") + " | cut -f1"));
+    std::map<std::string, int> readsPerTranscript;
+    for (const auto& name : flnc)
+        ++readsPerTranscript[truth.at(name)];
+    std::map<std::string, std::set<std::string>> clustersOfTranscript;
+    std::map<std::string, int> clusteredPerTranscript;
     int clustered = 0;
     int agreeing = 0;
     for (const auto& cluster : clusters) {
-        if (cluster.second.size() < 2) continue;
         std::map<std::string, int> votes;
-        for (const auto& name : cluster.second)
+        for (const auto& name : cluster.second) {
             ++votes[truth.at(name)];
-        auto best = votes.begin();
-        for (auto it = votes.begin(); it != votes.end(); ++it)
-            if (it->second > best->second) best = it;
-        recovered.insert(best->first);
+            clustersOfTranscript[truth.at(name)].insert(cluster.first);
+            ++clusteredPerTranscript[truth.at(name)];
+        }
+        int best = 0;
+        for (const auto& vote : votes)
+            best = std::max(best, vote.second);
         clustered += static_cast<int>(cluster.second.size());
-        agreeing += best->second;
+        agreeing += best;
     }
     int expectedTranscripts = 0;
-    for (const auto& entry : moleculesPerTranscript)
-        if (entry.second >= 2) ++expectedTranscripts;
+    int foundWhole = 0;
+    for (const auto& entry : readsPerTranscript) {
+        if (entry.second < 2) continue;
+        ++expectedTranscripts;
+        if (clustersOfTranscript[entry.first].size() == 1 &&
+            clusteredPerTranscript[entry.first] == entry.second)
+            ++foundWhole;
+    }
     EXPECT_GE(agreeing, clustered * 95 / 100);
-    EXPECT_GE(recovered.size() * 10, static_cast<size_t>(expectedTranscripts) * 8);
-    EXPECT_GE(clustered, 200);
+    EXPECT_GE(foundWhole * 100, expectedTranscripts * 95) << foundWhole << " of " << expectedTranscripts;
+    EXPECT_GE(clustered * 10, static_cast<int>(flnc.size()) * 9);
 }
 
 TEST(ClusterRunner, OutputsDoNotDependOnTheThreadCount)

@@ -87,10 +87,10 @@ TEST(DataSetXmlReaderTest, SubreadSetWithPrefixesKeepsNamesAndRegistersNamespace
     const DataSetBase& ds = *dataset;
     ASSERT_EQ(1u, ds.ExternalResources().Size());
     const ExternalResource& resource = ds.ExternalResources()[0];
-    EXPECT_EQ("m54006_181015_123456.subreads.bam", resource.Attribute("ResourceId"));
-    EXPECT_EQ("m54006_181015_123456.subreads.bam.zqi",
+    EXPECT_EQ("movieC.subreads.bam", resource.Attribute("ResourceId"));
+    EXPECT_EQ("movieC.subreads.bam.zqi",
               resource.FileIndices()[0].Attribute("ResourceId"));
-    EXPECT_EQ("m54006_181015_123456.scraps.bam",
+    EXPECT_EQ("movieC.scraps.bam",
               resource.ExternalResources()[0].Attribute("ResourceId"));
     EXPECT_EQ("98765", ds.Metadata().NumRecords());
     EXPECT_EQ("123456789", ds.Metadata().TotalLength());

@@ -104,14 +104,14 @@ TEST(ReadGroupEntryTest, FullDescriptionRoundTrips)
 {
     const std::string line =
         "@RG\tID:a1b2c3d4\tPL:ZORVIK\tDS:READTYPE=SUBREAD;DeletionQV=dq;DeletionTag=dt;"
-        "Ipd:CodecV1=ip;PulseWidth:Frames=pw;BINDINGKIT=101-789-500;SEQUENCINGKIT=101-826-100;"
-        "BASECALLERVERSION=5.0.0.6236;FRAMERATEHZ=100.000000;CONTROL=TRUE;"
+        "Ipd:CodecV1=ip;PulseWidth:Frames=pw;BINDINGKIT=736-518-500;SEQUENCINGKIT=736-664-300;"
+        "BASECALLERVERSION=5.0.1.12345;FRAMERATEHZ=100.000000;CONTROL=TRUE;"
         "BarcodeFile=bc.fasta;BarcodeHash=abc123;BarcodeCount=96;BarcodeMode=Symmetric;"
-        "BarcodeQuality=Score\tCN:center\tDT:2020-01-01T00:00:00\tLB:lib\tPU:m54006_160504\t"
+        "BarcodeQuality=Score\tCN:center\tDT:2020-01-01T00:00:00\tLB:lib\tPU:movieA\t"
         "SM:sample\tPM:VORTELII\tXY:custom";
     const auto entry = ReadGroupEntry::FromSamText(line);
     EXPECT_EQ("SUBREAD", entry.ReadType());
-    EXPECT_EQ("m54006_160504", entry.MovieName());
+    EXPECT_EQ("movieA", entry.MovieName());
     EXPECT_EQ(FrameCodec::Frames, entry.PulseWidthCodec());
     EXPECT_TRUE(entry.Control());
     EXPECT_TRUE(entry.HasBarcodeData());
@@ -153,13 +153,13 @@ TEST(ReadGroupEntryTest, SamTextEdgeCases)
 
 TEST(ReadGroupEntryTest, UnknownPlatformModelNamesValueAndLine)
 {
-    const std::string line = "@RG\tID:a\tPM:SEQUEL9";
+    const std::string line = "@RG\tID:a\tPM:NOSUCHMODEL";
     try {
         ReadGroupEntry::FromSamText(line);
         FAIL();
     } catch (const std::runtime_error& e) {
         const std::string message = e.what();
-        EXPECT_NE(std::string::npos, message.find("SEQUEL9"));
+        EXPECT_NE(std::string::npos, message.find("NOSUCHMODEL"));
         EXPECT_NE(std::string::npos, message.find(line));
     }
 }

@@ -52,8 +52,8 @@ TEST(ReadGroupIdTest, IdsMatchAnIndependentMd5)
     };
     const Case cases[] = {
         {"transcript", "TRANSCRIPT"},
-        {"m64012_190920_173625", "SUBREAD"},
-        {"m64012_190920_173625", "subread"},  // case counts
+        {"movieA", "SUBREAD"},
+        {"movieA", "subread"},  // case counts
         {"", ""},                             // digests "//" alone
         {" movie ", "CCS"},                   // nothing trimmed
     };

@@ -38,13 +38,13 @@ std::string ManyCcsRecords(int n)
 {
     std::string text =
         "@HD\tVN:1.5\tSO:unknown\tzq:3.0.1\n"
-        "@RG\tID:d46fc2c4\tPL:PACBIO\tDS:READTYPE=CCS;BINDINGKIT=101-789-500;"
-        "SEQUENCINGKIT=101-826-100;BASECALLERVERSION=5.0.0;FRAMERATEHZ=100.000000\t"
-        "PU:m54006_160504_020705\n";
+        "@RG\tID:f91b5522\tPL:ZORVIK\tDS:READTYPE=CCS;BINDINGKIT=736-518-500;"
+        "SEQUENCINGKIT=736-664-300;BASECALLERVERSION=5.0.0;FRAMERATEHZ=100.000000\t"
+        "PU:movieF\n";
     for (int i = 0; i < n; ++i) {
         const std::string hole = std::to_string(i);
-        text += "m54006_160504_020705/" + hole + "/ccs\t4\t*\t0\t255\t*\t*\t0\t0\tACGTACGTAC\t*\t"
-                "RG:Z:d46fc2c4\tzm:i:" + hole + "\trq:f:0.99\n";
+        text += "movieF/" + hole + "/ccs\t4\t*\t0\t255\t*\t*\t0\t0\tACGTACGTAC\t*\t"
+                "RG:Z:f91b5522\tzm:i:" + hole + "\trq:f:0.99\n";
     }
     return text;
 }
@@ -61,8 +61,8 @@ TEST(ZqiFileTest, indexes_unaligned_barcoded_subreads)
     EXPECT_EQ(ZqiCurrentVersion, index.Version());
     EXPECT_EQ(BARCODE, index.FileSections());
     const auto& basic = index.BasicData();
-    EXPECT_EQ((std::vector<int32_t>{Rg(0x83ee3a63), Rg(0x83ee3a63), Rg(0x83ee3a63), 0x15e920cc,
-                                    0x15e920cc}),
+    EXPECT_EQ((std::vector<int32_t>{Rg(0xae33a93c), Rg(0xae33a93c), Rg(0xae33a93c), 0x03e70efe,
+                                    0x03e70efe}),
               basic.rgId);
     EXPECT_EQ((std::vector<int32_t>{0, 20, 0, 0, 5}), basic.qStart);
     EXPECT_EQ((std::vector<int32_t>{12, 32, 12, 12, 17}), basic.qEnd);
@@ -85,7 +85,7 @@ TEST(ZqiFileTest, ccs_and_transcript_reads_span_their_whole_sequence)
     const ZqiRawData ccs = IndexFor(IndexTests::FixtureBam(dir, "ccs"));
     EXPECT_EQ((std::vector<int32_t>{0, 0, 0}), ccs.BasicData().qStart);
     EXPECT_EQ((std::vector<int32_t>{15, 10, 8}), ccs.BasicData().qEnd);  // qs/qe tags ignored
-    EXPECT_EQ((std::vector<int32_t>{Rg(0xd46fc2c4), Rg(0xd46fc2c4), 0x222293b4}),
+    EXPECT_EQ((std::vector<int32_t>{Rg(0xf91b5522), Rg(0xf91b5522), 0x5276b2a7}),
               ccs.BasicData().rgId);
     EXPECT_EQ(0, ccs.FileSections());
 

@@ -20,8 +20,8 @@ using IndexTests::TempDir;
 
 namespace {
 
-const std::string M1 = "m54006_160504_020705";
-const std::string M2 = "m64012_191221_044659";
+const std::string M1 = "movieF";
+const std::string M2 = "movieP";
 
 // The mapped fixture, indexed, inside a dataset XML saved in the temp folder
 // (so that relative paths resolve against that folder).
@@ -118,8 +118,8 @@ TEST(ZqiFilterFromDataSetTest, every_property_and_operator)
         {MakeProperty("movie", "!=", "[" + M1 + "]"), {2, 3}},
         {MakeProperty("movie", "not_in", "[" + M1 + "," + M2 + "]"), {}},
         {MakeProperty("movie", "in", "[" + M1 + ",other]"), {0, 1, 4}},
-        {MakeProperty("qid", "==", "367599820"), {2, 3}},
-        {MakeProperty("qid", "!=", "[-2081539485,1]"), {2, 3}},
+        {MakeProperty("qid", "==", "65474302"), {2, 3}},
+        {MakeProperty("qid", "!=", "[-1372346052,1]"), {2, 3}},
         {MakeProperty("qe", ">", "40"), {0, 1}},
         {MakeProperty("qend", "<=", "30"), {3, 4}},
         {MakeProperty("qe", "lt", "40"), {3, 4}},

@@ -53,11 +53,11 @@ TEST(ZqiFilterQueryTest, files_are_read_in_byte_wise_name_order_each_once)
     EXPECT_EQ(8u, all.NumReads());
     EXPECT_EQ(Concat(IndexTests::RecordNames(ccs), IndexTests::RecordNames(subreads)), ReadAll(all));
 
-    const ZqiFilter movie{ZqiMovieNameFilter{"m64012_191221_044659", Compare::EQUAL}};
+    const ZqiFilter movie{ZqiMovieNameFilter{"movieP", Compare::EQUAL}};
     ZqiFilterQuery some{movie, dataset};
-    EXPECT_EQ((std::vector<std::string>{"m64012_191221_044659/20/ccs",
-                                        "m64012_191221_044659/10/0_12",
-                                        "m64012_191221_044659/12/5_17"}),
+    EXPECT_EQ((std::vector<std::string>{"movieP/20/ccs",
+                                        "movieP/10/0_12",
+                                        "movieP/12/5_17"}),
               ReadAll(some));
     BamRecord record;
     EXPECT_FALSE(some.GetNext(record));
@@ -70,15 +70,15 @@ TEST(ZqiFilterQueryTest, per_molecule_union_of_movie_and_hole_number)
     const DataSet dataset{std::vector<std::string>{subreads}};
     std::vector<ZqiFilter> members;
     for (const auto& member : std::vector<std::pair<std::string, int32_t>>{
-             {"m54006_160504_020705", 10}, {"m64012_191221_044659", 12}}) {
+             {"movieF", 10}, {"movieP", 12}}) {
         members.push_back(ZqiFilter::Intersection(
             {ZqiFilter{ZqiMovieNameFilter{member.first, Compare::EQUAL}},
              ZqiFilter{ZqiZmwFilter{member.second, Compare::EQUAL}}}));
     }
     ZqiFilterQuery query{ZqiFilter::Union(members), dataset};
-    EXPECT_EQ((std::vector<std::string>{"m54006_160504_020705/10/0_12",
-                                        "m54006_160504_020705/10/20_32",
-                                        "m64012_191221_044659/12/5_17"}),
+    EXPECT_EQ((std::vector<std::string>{"movieF/10/0_12",
+                                        "movieF/10/20_32",
+                                        "movieP/12/5_17"}),
               ReadAll(query));
 }
 
@@ -126,14 +126,14 @@ TEST(ZqiFilterQueryTest, names_without_a_query_range_select_consensus_and_transc
     };
     using V = std::vector<std::string>;
     const std::vector<Case> cases = {
-        {{"m54006_160504_020705/21/ccs", Compare::EQUAL}, {"m54006_160504_020705/21/ccs"}},
-        {{"m64012_191221_044659/20/ccs", Compare::EQUAL}, {"m64012_191221_044659/20/ccs"}},
+        {{"movieF/21/ccs", Compare::EQUAL}, {"movieF/21/ccs"}},
+        {{"movieP/20/ccs", Compare::EQUAL}, {"movieP/20/ccs"}},
         {{"transcript/8", Compare::EQUAL}, {"transcript/8"}},
-        {{V{"transcript/7", "m54006_160504_020705/20/ccs"}, Compare::EQUAL},
-         {"m54006_160504_020705/20/ccs", "transcript/7"}},
-        {{V{"transcript/7", "m54006_160504_020705/20/ccs"}, Compare::NOT_EQUAL},
-         {"m54006_160504_020705/21/ccs", "m64012_191221_044659/20/ccs", "transcript/8"}},
-        {{"m54006_160504_020705/99/ccs", Compare::EQUAL}, {}},
+        {{V{"transcript/7", "movieF/20/ccs"}, Compare::EQUAL},
+         {"movieF/20/ccs", "transcript/7"}},
+        {{V{"transcript/7", "movieF/20/ccs"}, Compare::NOT_EQUAL},
+         {"movieF/21/ccs", "movieP/20/ccs", "transcript/8"}},
+        {{"movieF/99/ccs", Compare::EQUAL}, {}},
     };
     for (const auto& c : cases) {
         ZqiFilterQuery query{ZqiFilter{c.filter}, dataset};

@@ -111,7 +111,7 @@ TEST(ZqiIndexedBamReaderTest, missing_truncated_and_stale_indexes_fail_clearly)
     // The BAM file is rewritten with fewer records after it was indexed.
     ZqiFile::CreateForBam(BamFile{bam}, -1, 1);
     const std::string text = IndexTests::FixtureText("subreads");
-    const std::string shorter = text.substr(0, text.rfind("m64012_191221_044659/10/"));
+    const std::string shorter = text.substr(0, text.rfind("movieP/10/"));
     const std::string fresh = IndexTests::MakeBam(dir, "fresh.bam", shorter);
     std::filesystem::rename(fresh, bam);
     ZqiIndexedBamReader reader{ZqiZmwFilter{std::vector<int32_t>{10, 12}, Compare::EQUAL},
@@ -143,7 +143,7 @@ TEST(ZqiIndexedBamReaderTest, a_record_that_is_not_the_indexed_one_is_refused)
     };
     const std::vector<Case> cases = {
         {"subreads", "zm:i:10\t", "zm:i:19\t", ZqiZmwFilter{10, Compare::EQUAL}},
-        {"ccs", "RG:Z:222293b4", "RG:Z:d46fc2c4", ZqiZmwFilter{20, Compare::EQUAL}},
+        {"ccs", "RG:Z:5276b2a7", "RG:Z:f91b5522", ZqiZmwFilter{20, Compare::EQUAL}},
     };
     for (const auto& c : cases) {
         TempDir dir;

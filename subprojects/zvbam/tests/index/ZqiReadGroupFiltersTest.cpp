@@ -15,8 +15,8 @@ using IndexTests::TempDir;
 
 namespace {
 
-const std::string M1 = "m54006_160504_020705";
-const std::string M2 = "m64012_191221_044659";
+const std::string M1 = "movieF";
+const std::string M2 = "movieP";
 
 ZqiRawData FixtureIndex(const TempDir& dir, const std::string& name)
 {
@@ -47,17 +47,17 @@ TEST(ZqiReadGroupFiltersTest, read_group_filter_forms_on_barcoded_subreads)
     const ZqiRawData index = FixtureIndex(dir, "subreads");
     using V = std::vector<std::string>;
     const std::vector<std::pair<ZqiFilter, std::vector<int>>> cases = {
-        {ZqiReadGroupFilter{std::string{"83ee3a63"}, Compare::EQUAL}, {0, 1, 2}},
-        {ZqiReadGroupFilter{std::string{"83ee3a63/3--5"}, Compare::EQUAL}, {0, 1, 2}},
-        {ZqiReadGroupFilter{std::string{"83ee3a63/3--6"}, Compare::EQUAL}, {}},
-        {ZqiReadGroupFilter{std::string{"83ee3a63/3-x-5"}, Compare::EQUAL}, {0, 1, 2}},
-        {ZqiReadGroupFilter{std::string{"83ee3a63"}, Compare::NOT_EQUAL}, {3, 4}},
+        {ZqiReadGroupFilter{std::string{"ae33a93c"}, Compare::EQUAL}, {0, 1, 2}},
+        {ZqiReadGroupFilter{std::string{"ae33a93c/3--5"}, Compare::EQUAL}, {0, 1, 2}},
+        {ZqiReadGroupFilter{std::string{"ae33a93c/3--6"}, Compare::EQUAL}, {}},
+        {ZqiReadGroupFilter{std::string{"ae33a93c/3-x-5"}, Compare::EQUAL}, {0, 1, 2}},
+        {ZqiReadGroupFilter{std::string{"ae33a93c"}, Compare::NOT_EQUAL}, {3, 4}},
         // One barcoded text restricts the number, whatever the order.
-        {ZqiReadGroupFilter{V{"15e920cc", "15e920cc/3--5"}, Compare::EQUAL}, {}},
-        {ZqiReadGroupFilter{V{"15e920cc/3--5", "15e920cc"}, Compare::NOT_EQUAL}, {0, 1, 2, 3, 4}},
-        {ZqiReadGroupFilter{0x15e920cc, Compare::EQUAL}, {3, 4}},
-        {ZqiReadGroupFilter{std::vector<int32_t>{0x15e920cc, 7}, Compare::NOT_EQUAL}, {0, 1, 2}},
-        {ZqiReadGroupFilter{ReadGroupEntry{"83ee3a63/3--5"}, Compare::EQUAL}, {0, 1, 2}},
+        {ZqiReadGroupFilter{V{"03e70efe", "03e70efe/3--5"}, Compare::EQUAL}, {}},
+        {ZqiReadGroupFilter{V{"03e70efe/3--5", "03e70efe"}, Compare::NOT_EQUAL}, {0, 1, 2, 3, 4}},
+        {ZqiReadGroupFilter{0x03e70efe, Compare::EQUAL}, {3, 4}},
+        {ZqiReadGroupFilter{std::vector<int32_t>{0x03e70efe, 7}, Compare::NOT_EQUAL}, {0, 1, 2}},
+        {ZqiReadGroupFilter{ReadGroupEntry{"ae33a93c/3--5"}, Compare::EQUAL}, {0, 1, 2}},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         EXPECT_EQ(cases[i].second, Accepted(cases[i].first, index)) << "case " << i;
@@ -67,11 +67,11 @@ TEST(ZqiReadGroupFiltersTest, read_group_filter_forms_on_barcoded_subreads)
 TEST(ZqiReadGroupFiltersTest, read_group_filter_construction_errors)
 {
     try {
-        ZqiReadGroupFilter{std::string{"83ee3a63/3-5"}, Compare::EQUAL};
+        ZqiReadGroupFilter{std::string{"ae33a93c/3-5"}, Compare::EQUAL};
         FAIL();
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(
-            "could not fetch barcodes from malformatted read group ID: 83ee3a63/3-5 Must be in "
+            "could not fetch barcodes from malformatted read group ID: ae33a93c/3-5 Must be in "
             "the form: {RGID_STRING}/{bcForward}--{bcReverse}",
             e.what());
     }
@@ -93,7 +93,7 @@ TEST(ZqiReadGroupFiltersTest, barcoded_read_group_on_an_index_without_barcodes)
 {
     TempDir dir;
     const ZqiRawData index = FixtureIndex(dir, "ccs");
-    const ZqiFilter filter{ZqiReadGroupFilter{std::string{"d46fc2c4/1--2"}, Compare::EQUAL}};
+    const ZqiFilter filter{ZqiReadGroupFilter{std::string{"f91b5522/1--2"}, Compare::EQUAL}};
     EXPECT_THROW(filter.Accepts(index, 0), std::out_of_range);
     EXPECT_FALSE(filter.Accepts(index, 2));  // another read group: no barcode column read
 }

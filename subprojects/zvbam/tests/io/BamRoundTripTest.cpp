@@ -111,11 +111,11 @@ TEST_F(BamRoundTripTest, HeaderSurvivesWithFullReadGroupDescriptions)
 
     const auto subreads = header.FindReadGroup("3f1c5a9e");
     EXPECT_EQ("SUBREAD", subreads.ReadType());
-    EXPECT_EQ("m64012_200218_050403", subreads.MovieName());
+    EXPECT_EQ("mv1", subreads.MovieName());
     EXPECT_EQ(FrameCodec::CodecV1, subreads.IpdCodec());
     EXPECT_EQ(FrameCodec::Frames, subreads.PulseWidthCodec());
     EXPECT_TRUE(subreads.HasBarcodeData());
-    EXPECT_EQ("5.0.0.6236", subreads.BasecallerVersion());
+    EXPECT_EQ("5.0.1.12345", subreads.BasecallerVersion());
     EXPECT_EQ(PlatformModelType::VORTELII, subreads.PlatformModel());
 
     const auto ccs = header.FindReadGroup("9a8b7c6d/3--70");
@@ -148,7 +148,7 @@ TEST_F(BamRoundTripTest, RecordsCarryTheirFilesHeader)
     BamRecord record;  // starts with an empty header of its own
     ASSERT_TRUE(reader.GetNext(record));
     EXPECT_EQ("3f1c5a9e", record.ReadGroupId());
-    EXPECT_EQ("m64012_200218_050403", record.ReadGroup().MovieName());
+    EXPECT_EQ("mv1", record.ReadGroup().MovieName());
     EXPECT_EQ("chr1", record.ReferenceName());
     EXPECT_EQ(100, record.ReferenceStart());
     EXPECT_EQ(150, record.ReferenceEnd());

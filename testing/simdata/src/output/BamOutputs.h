@@ -18,7 +18,7 @@ struct Instrument
 {
     static const char* BindingKit() { return "736-518-500"; }
     static const char* SequencingKit() { return "736-664-300"; }
-    static const char* BasecallerVersion() { return "5.0.0.6236"; }
+    static const char* BasecallerVersion() { return "5.0.1.12345"; }
     static const char* Chemistry() { return "T/Q7-D7/5.0"; }
     static const char* FrameRateHz() { return "100.000000"; }
 };

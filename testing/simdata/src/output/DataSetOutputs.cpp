@@ -15,8 +15,8 @@ namespace {
 const char* const kIndexMetaType = "Zorvik.Index.ZorvikIndex";
 // The moment the simulated movie claims to have been recorded.
 // Whole seconds: the dataset time stamp adds milliseconds only when non-zero.
-const char* const kFixedStamp = "201215_120000";
-const char* const kFixedCreatedAt = "2020-12-15T12:00:00Z";
+const char* const kFixedStamp = "260101_120000";
+const char* const kFixedCreatedAt = "2026-01-01T12:00:00Z";
 
 std::string UuidFrom(Random& rng)
 {

@@ -138,7 +138,7 @@ TEST_F(SimDataOutput, RecordsCarryTheTagsRefineAndPolishRead)
 
     const CommandResult ccsHeader = RunCommand(samtools + " view -H " + (out / "ccs.bam").string());
     EXPECT_NE(ccsHeader.Output.find("READTYPE=CCS"), std::string::npos) << ccsHeader.Output;
-    EXPECT_NE(ccsHeader.Output.find("PU:m64013_201215_120000"), std::string::npos) << ccsHeader.Output;
+    EXPECT_NE(ccsHeader.Output.find("PU:movie_2026a"), std::string::npos) << ccsHeader.Output;
 
     const CommandResult ccs = RunCommand(samtools + " view " + (out / "ccs.bam").string() + " | head -n 1");
     std::istringstream fields{ccs.Output};
@@ -165,7 +165,7 @@ TEST_F(SimDataOutput, RecordsCarryTheTagsRefineAndPolishRead)
     const auto groups = subreads.Header().ReadGroupList();
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_EQ(groups.front().SequencingChemistry(), "T/Q7-D7/5.0");
-    EXPECT_EQ(groups.front().MovieName(), "m64013_201215_120000");
+    EXPECT_EQ(groups.front().MovieName(), "movie_2026a");
 }
 
 TEST_F(SimDataOutput, FewMoleculesAndNoSubreadsWork)

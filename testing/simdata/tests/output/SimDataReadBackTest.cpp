@@ -82,7 +82,7 @@ TEST_F(SimDataReadBack, IndexedQueryFindsEachMoleculesSubreads)
 
     for (const auto& [hole, row] : molecules) {
         const ZqiFilter filter = ZqiFilter::Union(
-            {ZqiFilter::Intersection({ZqiFilter{ZqiMovieNameFilter{"m64013_201215_120000", Compare::EQUAL}},
+            {ZqiFilter::Intersection({ZqiFilter{ZqiMovieNameFilter{"movie_2026a", Compare::EQUAL}},
                                       ZqiFilter{ZqiZmwFilter{hole, Compare::EQUAL}}})});
         ZqiFilterQuery query{filter, subreads};
         int found = 0;
@@ -162,7 +162,7 @@ TEST(SimDataExample, CommittedExampleIsUsableThroughItsIndex)
     for (const auto& [hole, row] : molecules) {
         if (++checked > 5) break;
         const ZqiFilter filter = ZqiFilter::Union(
-            {ZqiFilter::Intersection({ZqiFilter{ZqiMovieNameFilter{"m64013_201215_120000", Compare::EQUAL}},
+            {ZqiFilter::Intersection({ZqiFilter{ZqiMovieNameFilter{"movie_2026a", Compare::EQUAL}},
                                       ZqiFilter{ZqiZmwFilter{hole, Compare::EQUAL}}})});
         ZqiFilterQuery query{filter, subreads};
         int found = 0;

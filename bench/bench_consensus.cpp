@@ -1,0 +1,145 @@
+// Costs of the consensus engine for one read of a polishing window: the
+// forward-backward fill of a 500-base read against a 500-base template under
+// the Q3-D9 model (fills per second, and the bytes of matrix a read keeps),
+// and the scoring of single-base mutations through the band extensions.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "AbstractRecursor.h"
+#include "EvaluatorImpl.h"
+#include "ModelRegistry.h"
+#include "Mutation.h"
+#include "Read.h"
+#include "ScaledMatrix.h"
+#include "Template.h"
+
+namespace {
+
+using namespace Zorvik::Consensus;
+
+// A small deterministic generator: the same data on every run.
+struct Lcg
+{
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    uint32_t Next()
+    {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<uint32_t>(state >> 33);
+    }
+};
+
+std::string RandomBases(Lcg& rng, size_t n)
+{
+    std::string bases(n, 'A');
+    for (auto& b : bases)
+        b = "ACGT"[rng.Next() % 4];
+    return bases;
+}
+
+/// The template with about 1% substitutions, insertions and deletions each.
+std::string NoisyCopy(Lcg& rng, const std::string& tpl)
+{
+    const std::string bases = "ACGT";
+    std::string read;
+    for (char b : tpl) {
+        const uint32_t roll = rng.Next() % 300;
+        if (roll == 0) continue;  // deletion
+        if (roll == 1) read.push_back(bases[rng.Next() % 4]);  // insertion
+        if (roll == 2)  // substitution by one of the three other bases
+            b = bases[(bases.find(b) + 1 + rng.Next() % 3) % 4];
+        read.push_back(b);
+    }
+    return read;
+}
+
+struct Window
+{
+    std::string Template;
+    Zorvik::Data::MappedRead Read;
+};
+
+Window MakeWindow(size_t length)
+{
+    Lcg rng;
+    const std::string tpl = RandomBases(rng, length);
+    const std::string bases = NoisyCopy(rng, tpl);
+    const std::vector<uint8_t> features(bases.size(), 1);
+    return Window{tpl, Zorvik::Data::MappedRead{
+                           Zorvik::Data::Read{"bench", bases, features, features,
+                                              Zorvik::Data::SNR{10, 7, 5, 12}, "Q3-D9"},
+                           Zorvik::Data::StrandType::FORWARD, 0, length, true, true}};
+}
+
+std::unique_ptr<ModelConfig> Q3D9()
+{
+    return ModelRegistry()
+        .at(ModelName{ModelOrigin::Compiled, ModelForm::Snr, "Q3-D9"})
+        ->Create(Zorvik::Data::SNR{10, 7, 5, 12});
+}
+
+void BM_FillAlphaBeta(benchmark::State& state)
+{
+    const Window window = MakeWindow(static_cast<size_t>(state.range(0)));
+    const Template tpl{window.Template, Q3D9()};
+    const auto recursor = tpl.CreateRecursor(window.Read, 25.0);
+    const size_t rows = window.Read.Seq.size() + 1;
+    ScaledMatrix alpha{rows, tpl.Length() + 1, ScaledMatrix::FORWARD};
+    ScaledMatrix beta{rows, tpl.Length() + 1, ScaledMatrix::REVERSE};
+    int refills = 0;
+    for (auto _ : state) {
+        alpha.Reset(rows, tpl.Length() + 1);
+        beta.Reset(rows, tpl.Length() + 1);
+        refills = recursor->FillAlphaBeta(tpl, alpha, beta, 1e-4);
+        benchmark::DoNotOptimize(beta.Get(0, 0));
+    }
+    state.counters["fills/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["refills"] = refills;
+    state.counters["usedCells"] = static_cast<double>(alpha.UsedEntries() + beta.UsedEntries());
+}
+BENCHMARK(BM_FillAlphaBeta)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+void BM_EvaluatorMemory(benchmark::State& state)
+{
+    const Window window = MakeWindow(static_cast<size_t>(state.range(0)));
+    size_t bytes = 0;
+    for (auto _ : state) {
+        EvaluatorImpl evaluator{std::make_unique<Template>(window.Template, Q3D9()), window.Read,
+                                25.0};
+        bytes = (evaluator.Alpha().AllocatedEntries() + evaluator.Beta().AllocatedEntries()) *
+                sizeof(double);
+        benchmark::DoNotOptimize(evaluator.LL());
+    }
+    state.counters["matrixBytesPerRead"] = static_cast<double>(bytes);
+    state.counters["denseBytes"] =
+        2.0 * (window.Read.Seq.size() + 1) * (window.Template.size() + 1) * sizeof(double);
+}
+BENCHMARK(BM_EvaluatorMemory)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+void BM_SingleBaseMutationScore(benchmark::State& state)
+{
+    const Window window = MakeWindow(static_cast<size_t>(state.range(0)));
+    EvaluatorImpl evaluator{std::make_unique<Template>(window.Template, Q3D9()), window.Read, 25.0};
+    std::vector<Mutation> mutations;
+    for (size_t i = 0; i < window.Template.size(); ++i) {
+        mutations.push_back(Mutation::Substitution(i, 'A'));
+        mutations.push_back(Mutation::Deletion(i, 1));
+        mutations.push_back(Mutation::Insertion(i, 'C'));
+    }
+    size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(evaluator.LL(mutations[next]));
+        next = next + 1 == mutations.size() ? 0 : next + 1;
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_SingleBaseMutationScore)->Arg(500);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,25 @@
+#include "ModelError.h"
+
+namespace Zorvik {
+namespace Exception {
+
+ModelError::ModelError(const std::string& message) : std::runtime_error{message} {}
+ModelError::~ModelError() = default;
+
+ChemistryNotFound::ChemistryNotFound(const std::string& name)
+    : ModelError{"chemistry not found: '" + name + "'"}
+{
+}
+ChemistryNotFound::~ChemistryNotFound() = default;
+
+DuplicateModel::DuplicateModel(const std::string& chemistry)
+    : ModelError{"duplicate model: '" + chemistry + "'"}
+{
+}
+DuplicateModel::~DuplicateModel() = default;
+
+ModelNamingError::ModelNamingError(const std::string& message) : std::runtime_error{message} {}
+ModelNamingError::~ModelNamingError() = default;
+
+}  // namespace Exception
+}  // namespace Zorvik

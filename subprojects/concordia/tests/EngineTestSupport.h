@@ -1,0 +1,70 @@
+#ifndef CONCORDIA_TESTS_ENGINETESTSUPPORT_H
+#define CONCORDIA_TESTS_ENGINETESTSUPPORT_H
+
+// Reads, models and mutation lists shared by the evaluator tests.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FakeModel.h"
+#include "ModelRegistry.h"
+#include "Mutation.h"
+#include "Read.h"
+#include "Sequence.h"
+
+namespace concordia_test {
+
+inline std::unique_ptr<Zorvik::Consensus::ModelConfig> Q3D9Model()
+{
+    using namespace Zorvik::Consensus;
+    return ModelRegistry()
+        .at(ModelName{ModelOrigin::Compiled, ModelForm::Snr, "Q3-D9"})
+        ->Create(Zorvik::Data::SNR{10, 7, 5, 12});
+}
+
+inline Zorvik::Data::MappedRead MakeMappedRead(
+    const std::string& bases, const std::string& chemistry = "Q3-D9",
+    Zorvik::Data::StrandType strand = Zorvik::Data::StrandType::FORWARD,
+    const std::string& name = "read1")
+{
+    const std::vector<uint8_t> features(bases.size(), 1);
+    return Zorvik::Data::MappedRead{
+        Zorvik::Data::Read{name, bases, features, features, Zorvik::Data::SNR{10, 7, 5, 12},
+                           chemistry},
+        strand, 0, bases.size(), true, true};
+}
+
+/// Every substitution, insertion and deletion of one base at positions
+/// [first, last] (insertions up to last + 1).
+inline std::vector<Zorvik::Consensus::Mutation> SingleBaseMutations(size_t first, size_t last)
+{
+    using Zorvik::Consensus::Mutation;
+    std::vector<Mutation> ms;
+    for (size_t i = first; i <= last + 1; ++i) {
+        for (char b : std::string{"ACGT"})
+            ms.push_back(Mutation::Insertion(i, b));
+        if (i == last + 1) break;
+        ms.push_back(Mutation::Deletion(i, 1));
+        for (char b : std::string{"ACGT"})
+            ms.push_back(Mutation::Substitution(i, b));
+    }
+    return ms;
+}
+
+/// The mutation of a forward-strand template of length `length` as it
+/// applies to the template's reverse complement.
+inline Zorvik::Consensus::Mutation ToReverseStrand(const Zorvik::Consensus::Mutation& m,
+                                                   size_t length)
+{
+    using Zorvik::Consensus::Mutation;
+    using Zorvik::Consensus::MutationType;
+    const std::string bases = Zorvik::Consensus::ReverseComplement(m.Bases);
+    if (m.Type == MutationType::INSERTION) return Mutation::Insertion(length - m.Start, bases);
+    if (m.Type == MutationType::DELETION) return Mutation::Deletion(length - m.End(), m.Length);
+    return Mutation::Substitution(length - m.End(), bases);
+}
+
+}  // namespace concordia_test
+
+#endif  // CONCORDIA_TESTS_ENGINETESTSUPPORT_H
