@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <iterator>
 #include <stdexcept>
 
 #include "Integrator.h"
@@ -104,6 +103,17 @@ ConsensusChunk LowercaseReference(const ReferenceWindow& window, const std::stri
     return NoCallConsensus(LOWERCASE_REFERENCE, window, windowBases);
 }
 
+// The initial consensus position of a window position of the read. The
+// reads are clipped to the window; one reaching outside it has no place.
+size_t ConsensusPosition(const std::vector<int>& toConsensus, const size_t windowPosition,
+                         const Data::MappedRead& read)
+{
+    if (windowPosition >= toConsensus.size()) {
+        throw std::out_of_range{"read " + read.Name + " reaches outside the window"};
+    }
+    return static_cast<size_t>(toConsensus[windowPosition]);
+}
+
 // A read the integrator can place: a span of two or more consensus bases
 // and a read of two or more bases.
 bool IsPlaceable(const Data::MappedRead& read)
@@ -185,8 +195,8 @@ ConsensusChunk PolishWindowConsensus(const ReferenceWindow& window, const std::s
     const auto toConsensus = Align::TargetToQueryPositions(
         *Align::Align(windowBases, initial, Align::AlignConfig::Default()));
     for (auto& read : mappedReads) {
-        read.TemplateStart = static_cast<size_t>(toConsensus.at(read.TemplateStart));
-        read.TemplateEnd = static_cast<size_t>(toConsensus.at(read.TemplateEnd));
+        read.TemplateStart = ConsensusPosition(toConsensus, read.TemplateStart, read);
+        read.TemplateEnd = ConsensusPosition(toConsensus, read.TemplateEnd, read);
     }
 
     Integrator ai{initial, IntegratorConfig{settings.MinZScore, 25.0}};
@@ -220,7 +230,8 @@ bool PassesAlignmentAccuracy(const Data::MappedRead& read, const std::string& co
     if (settings.MinAlignmentAccuracy <= 0) return true;
     if (read.Strand == Data::StrandType::UNMAPPED) return false;
 
-    std::string stretch = consensus.substr(read.TemplateStart, read.TemplateEnd - read.TemplateStart);
+    std::string stretch =
+        consensus.substr(read.TemplateStart, read.TemplateEnd - read.TemplateStart);
     if (read.Strand == Data::StrandType::REVERSE) stretch = ReverseComplement(stretch);
     if (stretch.empty()) return false;
 

@@ -83,7 +83,8 @@ TEST(VariantCalling, HaploidDifferencesAgainstTheReference)
         {"first column", "ACGT", "GCGT", {{100, 101, "A", "G", 'N', 'N', 0}}},
         // Confidence comes from the consensus position: k further on after
         // k inserted bases, k nearer after k deleted ones.
-        {"after an insertion", noT, noT.substr(0, 5) + "TT" + noT.substr(5, 10) + "T" + noT.substr(16),
+        {"after an insertion", noT,
+         noT.substr(0, 5) + "TT" + noT.substr(5, 10) + "T" + noT.substr(16),
          {{105, 105, "", "TT", 'C', 'C', 5}, {115, 116, "A", "T", 'G', 'G', 17}}},
         {"after a deletion", noT, noT.substr(0, 5) + noT.substr(7, 8) + "T" + noT.substr(16),
          {{105, 107, "GA", "", 'C', 'C', 5}, {115, 116, "A", "T", 'G', 'G', 13}}},

@@ -111,6 +111,18 @@ TEST_F(WindowPolishingRecords, RecordConversionsOfTheLibrary)
     EXPECT_EQ(std::vector<std::string>{"GGACGTACGTACCCC"}, ForwardReadSequences(records));
 }
 
+TEST(WindowPolishing, RecordWithFewerThanFourRatiosIsRefused)
+{
+    TempDir dir;
+    WindowTests::MappedRead read{1, "chr1", 110, "10="};
+    read.snr = {8, 8};
+    const auto records = WindowTests::ReadRecords(
+        WindowTests::WriteIndexedBam(dir, "reads.bam", {{"chr1", 400}}, {read}));
+    ExpectError<std::invalid_argument>(
+        [&] { internal::PolishingRead(records.at(0), kWindow); },
+        "record mv1/1/0_10 has 2 signal-to-noise ratios, expected 4");
+}
+
 TEST(WindowPolishing, MedianLength)
 {
     EXPECT_DOUBLE_EQ(5.0, MedianLength({5}));
@@ -196,9 +208,10 @@ protected:
         for (char& base : reference) base = "ACGT"[engine() % 4];
         truth = reference;
         truth[150] = truth[150] == 'A' ? 'C' : 'A';
-        reads = WindowTests::ReadRecords(WindowTests::WriteIndexedBam(
+        bam = WindowTests::WriteIndexedBam(
             dir, "reads.bam", {{"chr1", 300}},
-            WindowTests::SimulateAlignedReads("chr1", reference, {truth}, 20, 9)));
+            WindowTests::SimulateAlignedReads("chr1", reference, {truth}, 20, 9));
+        reads = WindowTests::ReadRecords(bam);
         for (auto& read : reads) {
             read.Clip(Zorvik::BAM::ClipType::CLIP_TO_REFERENCE, 100, 200);
         }
@@ -218,6 +231,7 @@ protected:
     }
 
     TempDir dir;
+    std::string bam;
     std::string reference;
     std::string truth;
     std::vector<BamRecord> reads;
@@ -298,4 +312,10 @@ TEST_F(WindowPolishingSimulated, WindowsThatCannotBePolishedAreNoCalls)
         EXPECT_EQ(LowercaseReference(), chunk.Sequence) << c.label;
         EXPECT_EQ(std::vector<uint8_t>(100, 0), chunk.Qualities) << c.label;
     }
+}
+
+TEST_F(WindowPolishingSimulated, ReadsReachingOutsideTheWindowAreRefused)
+{
+    // Not clipped: the reads cover the whole reference.
+    EXPECT_THROW(Polish(WindowTests::ReadRecords(bam)), std::out_of_range);
 }
