@@ -13,8 +13,10 @@ class ScaledMatrix;
 
 /// The forward-backward recursion over one read, as the evaluator calls it.
 /// Every operation is const: it reads the recursor and the template and
-/// writes only the matrices passed in. Recursor<Derived> implements all but
-/// CounterWeightCorrection, which each model's recursor supplies.
+/// writes only the matrices passed in (and the recursor's cache of emission
+/// probabilities, so a recursor is used by one thread at a time).
+/// Recursor<Derived> implements all but CounterWeightCorrection, which each
+/// model's recursor supplies.
 class AbstractRecursor
 {
 public:

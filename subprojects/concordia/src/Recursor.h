@@ -31,6 +31,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -98,17 +99,17 @@ public:
     const double counterWeight;
 
 private:
-    /// Emission probabilities × cw of every read code in one context.
-    struct Emissions
-    {
-        double Match[256];
-        double SameInsert[256];
-        double OtherInsert[256];
-    };
-
     const Derived& Self() const { return static_cast<const Derived&>(*this); }
-    void SetMatch(Emissions& em, uint8_t first, uint8_t second) const;
-    void SetInsertions(Emissions& em, uint8_t first, uint8_t second) const;
+
+    /// MatchEmissionPr(x, first, second) × cw of every read code x.
+    const double* MatchEmissions(uint8_t first, uint8_t second) const;
+    /// InsertionEmissionPr × cw of every read code x: SAME_BASE_INSERT at
+    /// x, OTHER_BASE_INSERT at numCodes_ + x.
+    const double* InsertionEmissions(uint8_t first, uint8_t second) const;
+    /// The row of the context from the cache, filled by `fill` on first use.
+    template <typename Fill>
+    const double* CachedRow(std::unique_ptr<double[]>* rows, std::vector<double>* scratch,
+                            size_t size, uint8_t first, uint8_t second, Fill&& fill) const;
 
     /// Widens [begin, end) by the significant rows of the matrix's used
     /// range at the column (when it has one).
@@ -122,9 +123,85 @@ private:
     /// One more than the largest read code: the codes whose emissions a
     /// column needs.
     size_t numCodes_;
+
+    // Every column of every fill and mutation test needs the emissions of
+    // its two contexts, and a template has few distinct contexts: the rows
+    // are computed once per context of two 4-bit codes and kept (the same
+    // products, so the same values). A recursor is used by one thread at a
+    // time, so the cache needs no lock. Codes beyond 4 bits (no model makes
+    // them) are computed into the scratch rows every time.
+    mutable std::unique_ptr<double[]> matchRows_[16 * 16];
+    mutable std::unique_ptr<double[]> insertionRows_[16 * 16];
+    mutable std::vector<double> matchScratch_;
+    mutable std::vector<double> insertionScratch_;
 };
 
 // ---------------------------------------------------------------------------
+
+namespace internal {
+
+/// A column's stored rows for reading without a call per cell: 0 outside
+/// them, and everywhere for an absent column (as SparseColumn::Get).
+class ColumnReader
+{
+public:
+    explicit ColumnReader(const SparseColumn* column)
+    {
+        if (column == nullptr) return;
+        entries_ = column->Entries();
+        begin_ = column->BeginRow();
+        size_ = column->EndRow() - begin_;
+    }
+
+    double operator[](size_t row) const
+    {
+        return row - begin_ < size_ ? entries_[row - begin_] : 0.0;
+    }
+
+private:
+    const double* entries_ = nullptr;
+    size_t begin_ = 0;
+    size_t size_ = 0;
+};
+
+/// The column being computed: cells are read and written in place, and a
+/// row outside the stored rows goes through SparseColumn::Set, which grows
+/// the column.
+class ColumnWriter
+{
+public:
+    explicit ColumnWriter(SparseColumn* column) : column_{column} { Refresh(); }
+
+    double operator[](size_t row) const
+    {
+        return row - begin_ < size_ ? entries_[row - begin_] : 0.0;
+    }
+
+    void Set(size_t row, double value)
+    {
+        if (row - begin_ < size_) {
+            entries_[row - begin_] = value;
+        } else {
+            column_->Set(row, value);
+            Refresh();
+        }
+    }
+
+private:
+    void Refresh()
+    {
+        entries_ = column_->Entries();
+        begin_ = column_->BeginRow();
+        size_ = column_->EndRow() - begin_;
+    }
+
+    SparseColumn* column_;
+    double* entries_ = nullptr;
+    size_t begin_ = 0;
+    size_t size_ = 0;
+};
+
+}  // namespace internal
 
 template <typename Derived>
 Recursor<Derived>::Recursor(Data::MappedRead&& mappedRead, double scoreDiff,
@@ -140,24 +217,51 @@ Recursor<Derived>::Recursor(Data::MappedRead&& mappedRead, double scoreDiff,
 }
 
 template <typename Derived>
-void Recursor<Derived>::SetMatch(Emissions& em, uint8_t first, uint8_t second) const
+template <typename Fill>
+const double* Recursor<Derived>::CachedRow(std::unique_ptr<double[]>* rows,
+                                           std::vector<double>* scratch, size_t size,
+                                           uint8_t first, uint8_t second, Fill&& fill) const
 {
-    for (size_t x = 0; x < numCodes_; ++x)
-        em.Match[x] = Self().MatchEmissionPr(static_cast<uint8_t>(x), first, second) * counterWeight;
+    if (first >= 16 || second >= 16) {
+        scratch->resize(size);
+        fill(scratch->data());
+        return scratch->data();
+    }
+    std::unique_ptr<double[]>& row = rows[16 * first + second];
+    if (row == nullptr) {
+        // Stored only once filled: a hook that throws leaves no row behind.
+        auto values = std::make_unique<double[]>(size);
+        fill(values.get());
+        row = std::move(values);
+    }
+    return row.get();
 }
 
 template <typename Derived>
-void Recursor<Derived>::SetInsertions(Emissions& em, uint8_t first, uint8_t second) const
+const double* Recursor<Derived>::MatchEmissions(uint8_t first, uint8_t second) const
 {
-    for (size_t x = 0; x < numCodes_; ++x) {
-        const auto code = static_cast<uint8_t>(x);
-        em.SameInsert[x] =
-            Self().InsertionEmissionPr(MoveType::SAME_BASE_INSERT, code, first, second) *
-            counterWeight;
-        em.OtherInsert[x] =
-            Self().InsertionEmissionPr(MoveType::OTHER_BASE_INSERT, code, first, second) *
-            counterWeight;
-    }
+    return CachedRow(matchRows_, &matchScratch_, numCodes_, first, second, [&](double* out) {
+        for (size_t x = 0; x < numCodes_; ++x)
+            out[x] = Self().MatchEmissionPr(static_cast<uint8_t>(x), first, second) * counterWeight;
+    });
+}
+
+template <typename Derived>
+const double* Recursor<Derived>::InsertionEmissions(uint8_t first, uint8_t second) const
+{
+    return CachedRow(insertionRows_, &insertionScratch_, 2 * numCodes_, first, second,
+                     [&](double* out) {
+                         for (size_t x = 0; x < numCodes_; ++x) {
+                             const auto code = static_cast<uint8_t>(x);
+                             out[x] = Self().InsertionEmissionPr(MoveType::SAME_BASE_INSERT, code,
+                                                                 first, second) *
+                                      counterWeight;
+                             out[numCodes_ + x] =
+                                 Self().InsertionEmissionPr(MoveType::OTHER_BASE_INSERT, code,
+                                                            first, second) *
+                                 counterWeight;
+                         }
+                     });
 }
 
 template <typename Derived>
@@ -167,16 +271,16 @@ void Recursor<Derived>::WidenBand(const ScaledMatrix& matrix, size_t column, siz
     if (matrix.IsNull()) return;
     const auto used = matrix.UsedRowRange(column);
     if (used.first >= used.second) return;
-    const SparseColumn* col = matrix.ColumnAt(column);
+    const internal::ColumnReader col{matrix.ColumnAt(column)};
     const auto first = static_cast<int32_t>(used.first);
     const auto last = static_cast<int32_t>(used.second);
 
     // The first occurrence of the column's maximum, then the rows on either
     // side that stay within the band ratio of it.
-    double maximum = Cell(col, first);
+    double maximum = col[static_cast<size_t>(first)];
     int32_t peak = first;
     for (int32_t r = first + 1; r < last; ++r) {
-        const double v = Cell(col, r);
+        const double v = col[static_cast<size_t>(r)];
         if (v > maximum) {
             maximum = v;
             peak = r;
@@ -185,14 +289,14 @@ void Recursor<Derived>::WidenBand(const ScaledMatrix& matrix, size_t column, siz
     const double threshold = maximum / bandRatio;
     int32_t newBegin = peak;
     for (int32_t r = first; r < peak; ++r) {
-        if (Cell(col, r) >= threshold) {
+        if (col[static_cast<size_t>(r)] >= threshold) {
             newBegin = r;
             break;
         }
     }
     int32_t newEnd = peak;
     for (int32_t r = last - 1; r >= peak; --r) {
-        if (Cell(col, r) >= threshold) {
+        if (col[static_cast<size_t>(r)] >= threshold) {
             newEnd = r + 1;
             break;
         }
@@ -253,12 +357,12 @@ void Recursor<Derived>::FillAlpha(const AbstractTemplate& tpl, const ScaledMatri
 {
     const size_t N = readCodes.size();
     const size_t L = tpl.Length();
+    const uint8_t* codes = readCodes.data();
 
     alpha.ResetColumn(0, 0, 1);
     alpha.Set(0, 0, 1.0);
     alpha.NormalizeColumn(0, 0, 1, 1.0);
 
-    Emissions em;
     size_t hintBegin = 1;
     size_t hintEnd = 1;
     double prevMatch = 1.0;
@@ -277,21 +381,30 @@ void Recursor<Derived>::FillAlpha(const AbstractTemplate& tpl, const ScaledMatri
         double threshold = 0.0;
         size_t computedEnd = begin;
         if (begin < N) {
-            SetMatch(em, prevCode, cur.BaseCode);
-            SetInsertions(em, cur.BaseCode, nextCode);
-            const SparseColumn* prev = alpha.ColumnAt(j - 1);
-            SparseColumn* col = alpha.ColumnAt(j);
+            const double* match = MatchEmissions(prevCode, cur.BaseCode);
+            const double* insertion = InsertionEmissions(cur.BaseCode, nextCode);
+            const double* otherInsertion = insertion + numCodes_;
+            const double sameInsert = cur.SameBaseInsert;
+            const double otherInsert = cur.OtherBaseInsert;
+            const internal::ColumnReader prev{alpha.ColumnAt(j - 1)};
+            internal::ColumnWriter col{alpha.ColumnAt(j)};
+            // The cell above and the left neighbour's cell above row i are
+            // those of row i - 1, carried from one row to the next.
+            double above = begin >= 1 ? col[begin - 1] : 0.0;
+            double prevAbove = begin >= 1 ? prev[begin - 1] : 0.0;
             for (size_t i = begin;; ++i) {
+                const double left = prev[i];
                 double v = 0.0;
-                if (i >= 1) v += (prev->Get(i - 1) * prevMatch) * em.Match[readCodes[i - 1]];
+                if (i >= 1) v += (prevAbove * prevMatch) * match[codes[i - 1]];
                 if (i >= 2) {
-                    const double above = col->Get(i - 1);
-                    const uint8_t r = readCodes[i - 1];
-                    v += (above * cur.SameBaseInsert) * em.SameInsert[r];
-                    v += (above * cur.OtherBaseInsert) * em.OtherInsert[r];
+                    const uint8_t r = codes[i - 1];
+                    v += (above * sameInsert) * insertion[r];
+                    v += (above * otherInsert) * otherInsertion[r];
                 }
-                if (j >= 2) v += prev->Get(i) * prevDeletion;
-                col->Set(i, v);
+                if (j >= 2) v += left * prevDeletion;
+                col.Set(i, v);
+                above = v;
+                prevAbove = left;
                 if (v > maximum) {
                     maximum = v;
                     threshold = v / bandRatio;
@@ -302,7 +415,7 @@ void Recursor<Derived>::FillAlpha(const AbstractTemplate& tpl, const ScaledMatri
             }
             hintBegin = computedEnd;
             for (size_t i = begin; i < computedEnd; ++i) {
-                if (col->Get(i) >= threshold) {
+                if (col[i] >= threshold) {
                     hintBegin = i;
                     break;
                 }
@@ -334,12 +447,12 @@ void Recursor<Derived>::FillBeta(const AbstractTemplate& tpl, const ScaledMatrix
 {
     const size_t N = readCodes.size();
     const size_t L = tpl.Length();
+    const uint8_t* codes = readCodes.data();
 
     beta.ResetColumn(L, N, N + 1);
     beta.Set(N, L, 1.0);
     beta.NormalizeColumn(L, N, N + 1, 1.0);
 
-    Emissions em;
     size_t hintBegin = N;
     size_t hintEnd = N;
     for (size_t j = L - 1; j >= 1; --j) {
@@ -361,27 +474,38 @@ void Recursor<Derived>::FillBeta(const AbstractTemplate& tpl, const ScaledMatrix
             beta.NormalizeColumn(j, 1, end, maximum);
             continue;
         }
-        SetMatch(em, cur.BaseCode, nextCode);
-        SetInsertions(em, cur.BaseCode, nextCode);
+        const double* match = MatchEmissions(cur.BaseCode, nextCode);
+        const double* insertion = InsertionEmissions(cur.BaseCode, nextCode);
+        const double* otherInsertion = insertion + numCodes_;
+        const double matchMove = cur.Match;
+        const double sameInsert = cur.SameBaseInsert;
+        const double otherInsert = cur.OtherBaseInsert;
+        const double deletion = cur.Deletion;
         const bool closing = j + 1 == L;
-        const SparseColumn* next = beta.ColumnAt(j + 1);
-        SparseColumn* col = beta.ColumnAt(j);
+        const internal::ColumnReader next{beta.ColumnAt(j + 1)};
+        internal::ColumnWriter col{beta.ColumnAt(j)};
         double threshold = 0.0;
         size_t low = end - 1;
+        // The cell below and the right neighbour's cell below row i are
+        // those of row i + 1, carried from one row to the next.
+        double below = col[end];
+        double nextBelow = next[end];
         for (size_t i = end - 1;; --i) {
+            const double right = next[i];
             double v = 0.0;
             if (i + 1 < N)
-                v += (next->Get(i + 1) * cur.Match) * em.Match[readCodes[i]];
+                v += (nextBelow * matchMove) * match[codes[i]];
             else if (i + 1 == N && closing)
-                v += next->Get(N) * em.Match[readCodes[N - 1]];
+                v += nextBelow * match[codes[N - 1]];
             if (i < N) {
-                const double below = col->Get(i + 1);
-                const uint8_t r = readCodes[i];
-                v += (below * cur.SameBaseInsert) * em.SameInsert[r];
-                v += (below * cur.OtherBaseInsert) * em.OtherInsert[r];
+                const uint8_t r = codes[i];
+                v += (below * sameInsert) * insertion[r];
+                v += (below * otherInsert) * otherInsertion[r];
             }
-            v += next->Get(i) * cur.Deletion;
-            col->Set(i, v);
+            v += right * deletion;
+            col.Set(i, v);
+            below = v;
+            nextBelow = right;
             if (v > maximum) {
                 maximum = v;
                 threshold = v / bandRatio;
@@ -393,7 +517,7 @@ void Recursor<Derived>::FillBeta(const AbstractTemplate& tpl, const ScaledMatrix
         hintBegin = low;
         hintEnd = low;
         for (size_t i = end; i-- > low;) {
-            if (col->Get(i) >= threshold) {
+            if (col[i] >= threshold) {
                 hintEnd = i + 1;
                 break;
             }
@@ -417,6 +541,7 @@ double Recursor<Derived>::LinkAlphaBeta(const AbstractTemplate& tpl, const Scale
                                         size_t betaColumn, size_t templateColumn) const
 {
     const size_t N = readCodes.size();
+    const uint8_t* codes = readCodes.data();
     const auto a1 = alpha.UsedRowRange(alphaColumn - 2);
     const auto a2 = alpha.UsedRowRange(alphaColumn - 1);
     const auto b1 = beta.UsedRowRange(betaColumn);
@@ -426,18 +551,22 @@ double Recursor<Derived>::LinkAlphaBeta(const AbstractTemplate& tpl, const Scale
 
     const TemplatePosition& passed = tpl[templateColumn - 2];
     const uint8_t code = tpl[templateColumn - 1].BaseCode;
-    Emissions em;
-    SetMatch(em, passed.BaseCode, code);
-    const SparseColumn* left = alpha.ColumnAt(alphaColumn - 1);
-    const SparseColumn* right = beta.ColumnAt(betaColumn);
+    const double* match = MatchEmissions(passed.BaseCode, code);
+    const double matchMove = passed.Match;
+    const double deletion = passed.Deletion;
+    const internal::ColumnReader left{alpha.ColumnAt(alphaColumn - 1)};
+    const internal::ColumnReader right{beta.ColumnAt(betaColumn)};
 
     // Template position templateColumn - 1 is either matched to read base i
     // or deleted between the two sides.
     double sum = 0.0;
+    double rightHere = right[lo];  // carried down from the row above
     for (size_t i = lo; i < hi; ++i) {
-        const double a = Cell(left, i);
-        if (i < N) sum += ((a * passed.Match) * em.Match[readCodes[i]]) * Cell(right, i + 1);
-        sum += (a * passed.Deletion) * Cell(right, i);
+        const double a = left[i];
+        const double rightBelow = right[i + 1];
+        if (i < N) sum += ((a * matchMove) * match[codes[i]]) * rightBelow;
+        sum += (a * deletion) * rightHere;
+        rightHere = rightBelow;
     }
     return std::log(sum) + alpha.LogProdScales(0, alphaColumn) +
            beta.LogProdScales(betaColumn, beta.Columns());
@@ -451,6 +580,7 @@ void Recursor<Derived>::ExtendAlpha(const AbstractTemplate& tpl, const ScaledMat
     if (numColumns == 0) return;
     const size_t N = readCodes.size();
     const size_t L = tpl.Length();
+    const uint8_t* codes = readCodes.data();
 
     // One row range for every extension column, from the untouched band.
     const size_t rowBegin = alpha.UsedRowRange(beginColumn).first;
@@ -458,7 +588,6 @@ void Recursor<Derived>::ExtendAlpha(const AbstractTemplate& tpl, const ScaledMat
     for (size_t c = beginColumn; c <= beginColumn + numColumns && c < alpha.Columns(); ++c)
         rowEnd = std::max(rowEnd, alpha.UsedRowRange(c).second);
 
-    Emissions em;
     for (size_t k = 0; k < numColumns; ++k) {
         const size_t j = beginColumn + k;
         extension.ResetColumn(k, rowBegin, rowEnd);
@@ -474,28 +603,38 @@ void Recursor<Derived>::ExtendAlpha(const AbstractTemplate& tpl, const ScaledMat
         }
         const bool last = j == L;
         const uint8_t nextCode = last ? uint8_t{1} : tpl[j].BaseCode;
-        SetMatch(em, prevCode, cur.BaseCode);
-        SetInsertions(em, cur.BaseCode, nextCode);
-        const SparseColumn* before = k == 0 ? alpha.ColumnAt(j - 1) : extension.ColumnAt(k - 1);
-        SparseColumn* col = extension.ColumnAt(k);
+        const double* match = MatchEmissions(prevCode, cur.BaseCode);
+        const double* insertion = InsertionEmissions(cur.BaseCode, nextCode);
+        const double* otherInsertion = insertion + numCodes_;
+        const double sameInsert = cur.SameBaseInsert;
+        const double otherInsert = cur.OtherBaseInsert;
+        const internal::ColumnReader before{k == 0 ? alpha.ColumnAt(j - 1)
+                                                   : extension.ColumnAt(k - 1)};
+        internal::ColumnWriter col{extension.ColumnAt(k)};
 
+        // The cell above and the cell before the left neighbour of row i
+        // are those of row i - 1, carried from one row to the next.
+        double above = rowBegin >= 1 ? col[rowBegin - 1] : 0.0;
+        double beforeAbove = rowBegin >= 1 ? before[rowBegin - 1] : 0.0;
         double maximum = 0.0;
         for (size_t i = rowBegin; i < rowEnd; ++i) {
+            const double left = before[i];
             double v = 0.0;
-            if (i >= 1) {
-                if (i < N && !last)
-                    v += (Cell(before, i - 1) * prevMatch) * em.Match[readCodes[i - 1]];
-                else if (i == N && last)
-                    v += Cell(before, N - 1) * em.Match[readCodes[N - 1]];
+            if (last) {
+                // Only the closing match reaches the last column.
+                if (i == N && i >= 1) v += before[N - 1] * match[codes[N - 1]];
+            } else if (i < N) {
+                if (i >= 1) v += (beforeAbove * prevMatch) * match[codes[i - 1]];
+                if (i >= 2) {
+                    const uint8_t r = codes[i - 1];
+                    v += insertion[r] * (sameInsert * above);
+                    v += otherInsertion[r] * (otherInsert * above);
+                }
+                if (j >= 2) v += left * prevDeletion;
             }
-            if (i >= 2 && i < N && !last) {
-                const double above = col->Get(i - 1);
-                const uint8_t r = readCodes[i - 1];
-                v += em.SameInsert[r] * (cur.SameBaseInsert * above);
-                v += em.OtherInsert[r] * (cur.OtherBaseInsert * above);
-            }
-            if (j >= 2 && !last && i != N) v += Cell(before, i) * prevDeletion;
-            col->Set(i, v);
+            col.Set(i, v);
+            above = v;
+            beforeAbove = left;
             if (v > maximum) maximum = v;
         }
         extension.NormalizeColumn(k, rowBegin, rowEnd, maximum);
@@ -507,6 +646,7 @@ void Recursor<Derived>::ExtendBeta(const AbstractTemplate& tpl, const ScaledMatr
                                    size_t endColumn, ScaledMatrix& extension, int lengthDiff) const
 {
     const size_t N = readCodes.size();
+    const uint8_t* codes = readCodes.data();
     const auto c = static_cast<int64_t>(endColumn);
     const int64_t top = c + lengthDiff;  // the last extension column written
 
@@ -521,16 +661,20 @@ void Recursor<Derived>::ExtendBeta(const AbstractTemplate& tpl, const ScaledMatr
                             static_cast<int32_t>(beta.UsedRowRange(static_cast<size_t>(col)).first));
     rowBegin = std::min(rowBegin, rowEnd);
 
-    Emissions em;
     for (int64_t w = top; w >= 1; --w) {
         const auto column = static_cast<size_t>(w);
         extension.ResetColumn(column, static_cast<size_t>(rowBegin), static_cast<size_t>(rowEnd));
         const TemplatePosition& cur = tpl[column - 1];
-        SetMatch(em, cur.BaseCode, tpl[column].BaseCode);
-        SetInsertions(em, cur.BaseCode, tpl[column].BaseCode);
-        const SparseColumn* after =
-            w == top ? beta.ColumnAt(endColumn + 1) : extension.ColumnAt(column + 1);
-        SparseColumn* col = extension.ColumnAt(column);
+        const double* match = MatchEmissions(cur.BaseCode, tpl[column].BaseCode);
+        const double* insertion = InsertionEmissions(cur.BaseCode, tpl[column].BaseCode);
+        const double* otherInsertion = insertion + numCodes_;
+        const double matchMove = cur.Match;
+        const double sameInsert = cur.SameBaseInsert;
+        const double otherInsert = cur.OtherBaseInsert;
+        const double deletion = cur.Deletion;
+        const internal::ColumnReader after{w == top ? beta.ColumnAt(endColumn + 1)
+                                                    : extension.ColumnAt(column + 1)};
+        internal::ColumnWriter col{extension.ColumnAt(column)};
 
         double maximum = 0.0;
         for (int32_t row = rowEnd - 1; row >= rowBegin; --row) {
@@ -538,15 +682,15 @@ void Recursor<Derived>::ExtendBeta(const AbstractTemplate& tpl, const ScaledMatr
             double v = 0.0;
             if (i != 0) {
                 if (i < N) {
-                    const uint8_t r = readCodes[i];
-                    const double below = col->Get(i + 1);
-                    v += em.Match[r] * (Cell(after, i + 1) * cur.Match);
-                    v += em.SameInsert[r] * (cur.SameBaseInsert * below);
-                    v += em.OtherInsert[r] * (cur.OtherBaseInsert * below);
+                    const uint8_t r = codes[i];
+                    const double below = col[i + 1];
+                    v += match[r] * (after[i + 1] * matchMove);
+                    v += insertion[r] * (sameInsert * below);
+                    v += otherInsertion[r] * (otherInsert * below);
                 }
-                v += Cell(after, i) * cur.Deletion;
+                v += after[i] * deletion;
             }
-            col->Set(i, v);
+            col.Set(i, v);
             if (v > maximum) maximum = v;
         }
         extension.NormalizeColumn(column, static_cast<size_t>(rowBegin),

@@ -58,8 +58,15 @@ void ScaledMatrix::NormalizeColumn(size_t column, size_t beginRow, size_t endRow
 
     if (maximum != 0.0 && maximum != 1.0) {
         SparseColumn* col = ColumnAt(column);
-        for (size_t r = beginRow; r < endRow; ++r)
-            col->Set(r, col->Get(r) / maximum);
+        if (beginRow < endRow && col->BeginRow() <= beginRow && endRow <= col->EndRow()) {
+            // The usual case: the rows are stored, so no row can grow the column.
+            double* entries = col->Entries() + (beginRow - col->BeginRow());
+            for (size_t k = 0; k < endRow - beginRow; ++k)
+                entries[k] = entries[k] / maximum;
+        } else {
+            for (size_t r = beginRow; r < endRow; ++r)
+                col->Set(r, col->Get(r) / maximum);
+        }
         logScales_[column] = std::log(maximum) + previous;
     } else {
         logScales_[column] = previous;

@@ -35,6 +35,10 @@ public:
 
     size_t BeginRow() const { return begin_; }
     size_t EndRow() const { return end_; }
+    /// The entry of BeginRow; valid until the next Set that grows the
+    /// column or the next Reset.
+    const double* Entries() const { return entries_.data(); }
+    double* Entries() { return entries_.data(); }
     /// Entries of the buffer; at least EndRow - BeginRow.
     size_t Size() const { return entries_.size(); }
     size_t Capacity() const { return entries_.capacity(); }
