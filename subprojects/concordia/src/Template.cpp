@@ -15,12 +15,6 @@ namespace {
 const char* const invalidMutationType =
     "invalid mutation type! must be DELETION, INSERTION, or SUBSTITUTION";
 
-/// The site of a base with the next one, from the model.
-TemplatePosition SiteOf(const ModelConfig& model, char base, char next)
-{
-    return model.MakeTemplatePositions(std::string{base, next}).front();
-}
-
 /// A position that nothing follows.
 TemplatePosition LastSiteOf(char base)
 {
@@ -123,6 +117,17 @@ AbstractTemplate::operator std::string() const
     return bases;
 }
 
+TemplatePosition AbstractTemplate::Site(char base, char next) const
+{
+    return sites_.Site(Model(), base, next);
+}
+
+void AbstractTemplate::AppendPositions(const std::string& bases,
+                                       std::vector<TemplatePosition>* out) const
+{
+    sites_.AppendPositions(Model(), bases, out);
+}
+
 std::ostream& operator<<(std::ostream& out, const AbstractTemplate& tpl)
 {
     return out << static_cast<std::string>(tpl);
@@ -142,8 +147,6 @@ Template::Template(const std::string& tpl, std::unique_ptr<ModelConfig>&& model)
     : Template{tpl, std::move(model), 0, tpl.size(), true, true}
 {
 }
-
-TemplatePosition Template::Site(char base, char next) const { return SiteOf(*model_, base, next); }
 
 TemplatePosition Template::LastSite(char base) const { return LastSiteOf(base); }
 
@@ -237,21 +240,21 @@ MutatedTemplate::MutatedTemplate(const AbstractTemplate& master, const Mutation&
     , firstChanged_{mutation.Start > 0 ? mutation.Start - 1 : 0}
     , lengthDiff_{mutation.LengthDiff()}
 {
-    const ModelConfig& model = master_.Model();
+    // The sites come from the master, which keeps what its model answered.
     const size_t start = mutation_.Start;
     const size_t end = mutation_.End();
     if (mutation_.Type == MutationType::INSERTION ||
         mutation_.Type == MutationType::SUBSTITUTION) {
         if (mutation_.Bases.empty()) return;
-        if (start > 0) changed_.push_back(SiteOf(model, master_[start - 1].Base, mutation_.Bases[0]));
-        const auto positions = model.MakeTemplatePositions(mutation_.Bases);
-        changed_.insert(changed_.end(), positions.begin(), positions.end());
+        changed_.reserve((start > 0 ? 1 : 0) + mutation_.Bases.size());
+        if (start > 0) changed_.push_back(master_.Site(master_[start - 1].Base, mutation_.Bases[0]));
+        master_.AppendPositions(mutation_.Bases, &changed_);
         if (end < master_.Length())
-            changed_.back() = SiteOf(model, mutation_.Bases.back(), master_[end].Base);
+            changed_.back() = master_.Site(mutation_.Bases.back(), master_[end].Base);
     } else if (mutation_.Type == MutationType::DELETION) {
         if (start > 0) {
             if (end < master_.Length())
-                changed_.push_back(SiteOf(model, master_[start - 1].Base, master_[end].Base));
+                changed_.push_back(master_.Site(master_[start - 1].Base, master_[end].Base));
             else
                 changed_.push_back(LastSiteOf(master_[start - 1].Base));
         }

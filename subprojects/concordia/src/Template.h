@@ -13,6 +13,7 @@
 #include "ModelConfig.h"
 #include "Mutation.h"
 #include "Read.h"
+#include "SiteCache.h"
 #include "TemplatePosition.h"
 
 namespace Zorvik {
@@ -66,11 +67,22 @@ public:
     /// The bases of the window.
     operator std::string() const;
 
+    /// The site of `base` followed by `next` under the template's model:
+    /// entry 0 of its positions of the two letters.
+    TemplatePosition Site(char base, char next) const;
+    /// Appends the model's positions of the letters.
+    void AppendPositions(const std::string& bases, std::vector<TemplatePosition>* out) const;
+
 protected:
     size_t start_;
     size_t end_;
     bool pinStart_;
     bool pinEnd_;
+
+private:
+    // What the model answered, for the views that every mutation test
+    // builds; a template is used by one thread at a time.
+    mutable SiteCache sites_;
 };
 
 std::ostream& operator<<(std::ostream& out, const AbstractTemplate& tpl);
@@ -109,7 +121,6 @@ private:
     /// The window bookkeeping of the mutation (in strand positions).
     void MoveWindow(const Mutation& mutation);
 
-    TemplatePosition Site(char base, char next) const;
     TemplatePosition LastSite(char base) const;
 
     std::unique_ptr<ModelConfig> model_;
