@@ -4,8 +4,32 @@
 #include <cmath>
 #include <iomanip>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace Zorvik {
 namespace Consensus {
+
+namespace {
+
+/// values[k] / divisor for every k, two at a time: each lane is the same
+/// IEEE division as the scalar one, so the results are the same, and the
+/// divider, the slowest unit a mutation test uses, does twice the work per
+/// instruction.
+void DivideAll(double* values, size_t count, double divisor)
+{
+    size_t k = 0;
+#ifdef __SSE2__
+    const __m128d d = _mm_set1_pd(divisor);
+    for (; k + 2 <= count; k += 2)
+        _mm_storeu_pd(values + k, _mm_div_pd(_mm_loadu_pd(values + k), d));
+#endif
+    for (; k < count; ++k)
+        values[k] = values[k] / divisor;
+}
+
+}  // namespace
 
 ScaledMatrix::ScaledMatrix(size_t rows, size_t columns, Direction direction)
     : SparseMatrix{rows, columns}, logScales_(columns, 0.0), direction_{direction}
@@ -60,9 +84,7 @@ void ScaledMatrix::NormalizeColumn(size_t column, size_t beginRow, size_t endRow
         SparseColumn* col = ColumnAt(column);
         if (beginRow < endRow && col->BeginRow() <= beginRow && endRow <= col->EndRow()) {
             // The usual case: the rows are stored, so no row can grow the column.
-            double* entries = col->Entries() + (beginRow - col->BeginRow());
-            for (size_t k = 0; k < endRow - beginRow; ++k)
-                entries[k] = entries[k] / maximum;
+            DivideAll(col->Entries() + (beginRow - col->BeginRow()), endRow - beginRow, maximum);
         } else {
             for (size_t r = beginRow; r < endRow; ++r)
                 col->Set(r, col->Get(r) / maximum);
