@@ -73,13 +73,32 @@ double Integrator::StrandLL(Evaluator& e, const Mutation& forward, const Mutatio
     throw std::runtime_error("Unknown StrandType");
 }
 
+size_t Integrator::ScoredKeyHash::operator()(const ScoredKey& key) const
+{
+    size_t hash = std::hash<std::string>{}(key.Bases);
+    for (size_t part : {static_cast<size_t>(key.Type), key.Start, key.Length})
+        hash = hash * 1000003u ^ part;
+    return hash;
+}
+
 double Integrator::LL(const Mutation& mutation) const
 {
-    const Mutation reverse = ReverseStrandMutation(mutation);
+    ScoredKey key{mutation.Type, mutation.Start, mutation.Length, mutation.Bases};
+    const auto known = scored_.find(key);
+    if (known != scored_.end()) return known->second;
+
     double sum = 0.0;
-    for (auto& e : evals_) {
-        if (IsValid(e)) sum += StrandLL(e, mutation, reverse);
+    try {
+        const Mutation reverse = ReverseStrandMutation(mutation);
+        for (auto& e : evals_) {
+            if (IsValid(e)) sum += StrandLL(e, mutation, reverse);
+        }
+    } catch (...) {
+        // A read may have left the sums: every answer kept may be stale.
+        scored_.clear();
+        throw;
     }
+    scored_.emplace(std::move(key), sum);
     return sum;
 }
 
@@ -94,6 +113,7 @@ double Integrator::LL() const
 
 void Integrator::ApplyMutation(const Mutation& mutation)
 {
+    scored_.clear();
     std::vector<Mutation> forward{mutation};
     std::vector<Mutation> reverse{ReverseStrandMutation(mutation)};
     // Both strands are built before either is stored, so a mutation that
@@ -112,6 +132,7 @@ void Integrator::ApplyMutation(const Mutation& mutation)
 
 void Integrator::ApplyMutations(std::vector<Mutation>* mutations)
 {
+    scored_.clear();
     if (mutations == nullptr || mutations->empty()) return;
     // Translated from the last to the first, so that they run in increasing
     // reverse-strand position when the forward ones run in increasing order.
@@ -133,6 +154,7 @@ void Integrator::ApplyMutations(std::vector<Mutation>* mutations)
 
 EvaluatorState Integrator::AddRead(const Data::MappedRead& read)
 {
+    scored_.clear();
     const bool forward = read.Strand == Data::StrandType::FORWARD;
     if (!forward && read.Strand != Data::StrandType::REVERSE)
         throw std::invalid_argument("read is unmapped!");
@@ -171,6 +193,7 @@ EvaluatorState Integrator::AddRead(const Data::MappedRead& read)
 
 void Integrator::MaskIntervals(size_t radius, double maxErrorRate)
 {
+    scored_.clear();
     for (auto& e : evals_) {
         if (IsValid(e)) e.MaskIntervals(radius, maxErrorRate);
     }
@@ -190,9 +213,14 @@ std::vector<double> Integrator::LLs(const Mutation& mutation) const
     const Mutation reverse = ReverseStrandMutation(mutation);
     std::vector<double> values;
     values.reserve(evals_.size());
-    for (auto& e : evals_)
-        values.push_back(IsValid(e) ? StrandLL(e, mutation, reverse)
-                                    : -std::numeric_limits<double>::infinity());
+    try {
+        for (auto& e : evals_)
+            values.push_back(IsValid(e) ? StrandLL(e, mutation, reverse)
+                                        : -std::numeric_limits<double>::infinity());
+    } catch (...) {
+        scored_.clear();  // a read may have left the sums
+        throw;
+    }
     return values;
 }
 
@@ -320,18 +348,23 @@ std::vector<std::pair<char, int>> Integrator::BestMutationHistogram(size_t start
                                                              : Mutation::Insertion(start, b));
         reverse.push_back(ReverseStrandMutation(forward.back()));
     }
-    for (auto& e : evals_) {
-        if (!IsValid(e)) continue;
-        double best = e.LL();
-        int chosen = -1;
-        for (size_t k = 0; k < bases.size(); ++k) {
-            const double ll = StrandLL(e, forward[k], reverse[k]);
-            if (ll > best) {
-                best = ll;
-                chosen = static_cast<int>(k);
+    try {
+        for (auto& e : evals_) {
+            if (!IsValid(e)) continue;
+            double best = e.LL();
+            int chosen = -1;
+            for (size_t k = 0; k < bases.size(); ++k) {
+                const double ll = StrandLL(e, forward[k], reverse[k]);
+                if (ll > best) {
+                    best = ll;
+                    chosen = static_cast<int>(k);
+                }
             }
+            if (chosen >= 0) ++counts[static_cast<size_t>(chosen)].second;
         }
-        if (chosen >= 0) ++counts[static_cast<size_t>(chosen)].second;
+    } catch (...) {
+        scored_.clear();  // a read may have left the sums
+        throw;
     }
     std::stable_sort(counts.begin(), counts.end(),
                      [](const auto& a, const auto& b) { return a.second > b.second; });

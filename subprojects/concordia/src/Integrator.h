@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -117,6 +118,25 @@ private:
     template <typename T, typename Value>
     T Largest(Value&& value, T empty) const;
 
+    /// What LL(mutation) depends on besides the integrator's state.
+    struct ScoredKey
+    {
+        MutationType Type;
+        size_t Start;
+        size_t Length;
+        std::string Bases;
+
+        bool operator==(const ScoredKey& other) const
+        {
+            return Type == other.Type && Start == other.Start && Length == other.Length &&
+                   Bases == other.Bases;
+        }
+    };
+    struct ScoredKeyHash
+    {
+        size_t operator()(const ScoredKey& key) const;
+    };
+
     IntegratorConfig cfg_;
     // Scoring a mutation only overwrites an evaluator's scratch columns (and
     // turns a read that cannot score it out of VALID); the consensus and the
@@ -124,6 +144,13 @@ private:
     mutable std::vector<Evaluator> evals_;
     std::string fwdTpl_;
     std::string revTpl_;
+    // LL(mutation) of the mutations scored since the template, the reads
+    // and their states last changed: the same question gets the same
+    // answer, and it is asked again (the polish tool computes the quality
+    // values twice, and the last polishing round scored many of their
+    // alternatives). Cleared by every change, including a read that leaves
+    // the sums during a mutation test.
+    mutable std::unordered_map<ScoredKey, double, ScoredKeyHash> scored_;
 };
 
 }  // namespace Consensus

@@ -323,3 +323,28 @@ TEST(IntegratorTest, BestMutationHistogramCountsEachReadsFavourite)
         EXPECT_EQ(0, histogram[i].second);
     EXPECT_THROW(ai.BestMutationHistogram(40, MutationType::DELETION), std::runtime_error);
 }
+
+// A mutation scored again gets the same answer, until a read leaves the
+// sums during another mutation test: from then on it no longer counts.
+TEST(IntegratorTest, AReadThatFailsAMutationTestLeavesLaterScoresOfOtherMutations)
+{
+    const IntegratorConfig noZScore{-100.0, 25.0};
+    const auto good = PlacedRead(tpl100, StrandType::FORWARD, 0, 100, true, true, "good");
+    // Two bases on a window of two: deleting one leaves no way to emit them.
+    const auto tiny = PlacedRead(tpl100.substr(50, 2), StrandType::FORWARD, 50, 52, false, false,
+                                 "tiny");
+    Integrator alone{tpl100, noZScore};
+    alone.AddRead(good);
+    Integrator ai{tpl100, noZScore};
+    ai.AddRead(good);
+    ASSERT_EQ(EvaluatorState::VALID, ai.AddRead(tiny));
+
+    const Mutation elsewhere = Mutation::Substitution(30, tpl100[30] == 'T' ? 'G' : 'T');
+    const double withTiny = ai.LL(elsewhere);
+    EXPECT_EQ(withTiny, ai.LL(elsewhere));
+    EXPECT_EQ(alone.LL(elsewhere) + ai.LLs()[1], withTiny);
+
+    EXPECT_THROW(ai.LL(Mutation::Deletion(51, 1)), Zorvik::Exception::InvalidEvaluatorException);
+    EXPECT_EQ(EvaluatorState::NON_FINITE_LL, ai.States()[1]);
+    EXPECT_EQ(alone.LL(elsewhere), ai.LL(elsewhere));
+}
