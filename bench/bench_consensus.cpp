@@ -3,9 +3,10 @@
 // the Q3-D9 model (fills per second, and the bytes of matrix a read keeps),
 // and the scoring of single-base mutations through the band extensions; and
 // the same fill under each compiled model, with a read simulated by the
-// model itself. Then one whole window as the polish tool runs it: 20 reads
-// simulated from a 500-base truth added to a draft with planted errors,
-// polished with the default settings, and its quality values computed.
+// model itself. Then one whole window: 20 reads simulated from a 500-base
+// truth added to a draft with planted errors, polished with the default
+// settings, and its quality values computed (once, and as the polish tool
+// computes them: clamped and in full).
 
 #include <chrono>
 #include <cstdint>
@@ -283,7 +284,10 @@ PolishWindowData MakePolishWindow()
     return data;
 }
 
-void BM_PolishWindow(benchmark::State& state)
+/// Polishes the window from its draft to converged quality values; with
+/// `asTool`, computes the quality values as the polish tool does, clamped
+/// and in full.
+void PolishWindow(benchmark::State& state, bool asTool)
 {
     const PolishWindowData data = MakePolishWindow();
     const ConsensusSettings settings;
@@ -301,6 +305,7 @@ void BM_PolishWindow(benchmark::State& state)
         for (const auto& read : data.Reads)
             ai.AddRead(read);
         converged = PolishWithMasking(ai, settings, false);
+        if (asTool) benchmark::DoNotOptimize(ClampedConsensusQVs(ai));
         benchmark::DoNotOptimize(ConsensusQVs(ai));
         polishedToTruth = static_cast<std::string>(ai) == data.Truth;
         fill += ai.FillSeconds;
@@ -323,7 +328,12 @@ void BM_PolishWindow(benchmark::State& state)
     state.counters["converged"] = converged;
     state.counters["polishedToTruth"] = polishedToTruth;
 }
+
+void BM_PolishWindow(benchmark::State& state) { PolishWindow(state, false); }
 BENCHMARK(BM_PolishWindow)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_PolishWindowAsTool(benchmark::State& state) { PolishWindow(state, true); }
+BENCHMARK(BM_PolishWindowAsTool)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
