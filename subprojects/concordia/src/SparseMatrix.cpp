@@ -18,7 +18,7 @@ SparseMatrix::~SparseMatrix() = default;
 
 void SparseMatrix::Reset(size_t rows, size_t columns)
 {
-    std::vector<std::unique_ptr<SparseColumn>>(columns).swap(columns_);
+    std::vector<std::optional<SparseColumn>>(columns).swap(columns_);
     rows_ = rows;
     usedRanges_.assign(columns, {0, 0});
     currentColumn_ = -1;
@@ -29,8 +29,8 @@ void SparseMatrix::ResetColumn(size_t column, size_t beginRow, size_t endRow)
     currentColumn_ = static_cast<int64_t>(column);
     const size_t begin = beginRow > margin ? beginRow - margin : 0;
     const size_t end = std::min(endRow + margin, rows_);
-    if (columns_[column] == nullptr)
-        columns_[column] = std::make_unique<SparseColumn>(rows_, begin, end);
+    if (!columns_[column])
+        columns_[column].emplace(rows_, begin, end);
     else
         columns_[column]->Reset(begin, end);
 }
@@ -64,7 +64,7 @@ size_t SparseMatrix::AllocatedEntries() const
 {
     size_t allocated = 0;
     for (const auto& column : columns_)
-        if (column != nullptr) allocated += column->Capacity();
+        if (column) allocated += column->Capacity();
     return allocated;
 }
 

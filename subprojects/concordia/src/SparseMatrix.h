@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -38,8 +38,8 @@ public:
     /// column's stored rows.
     double Get(size_t row, size_t column) const
     {
-        const SparseColumn* col = columns_[column].get();
-        return col != nullptr ? col->Get(row) : 0.0;
+        const auto& col = columns_[column];
+        return col ? col->Get(row) : 0.0;
     }
 
     /// Requires the column to have been reset.
@@ -57,8 +57,11 @@ public:
 
     /// The column's storage; null before its first reset. The recursions
     /// read and write cells through it without a lookup per cell.
-    const SparseColumn* ColumnAt(size_t column) const { return columns_[column].get(); }
-    SparseColumn* ColumnAt(size_t column) { return columns_[column].get(); }
+    const SparseColumn* ColumnAt(size_t column) const
+    {
+        return columns_[column] ? &*columns_[column] : nullptr;
+    }
+    SparseColumn* ColumnAt(size_t column) { return columns_[column] ? &*columns_[column] : nullptr; }
 
     void ToDenseArray(double** out, int* rows, int* columns) const override;
     size_t UsedEntries() const override;
@@ -74,7 +77,9 @@ protected:
     int64_t CurrentColumn() const { return currentColumn_; }
 
 private:
-    std::vector<std::unique_ptr<SparseColumn>> columns_;
+    // Held in place, not one allocation each: a refill makes every column
+    // anew.
+    std::vector<std::optional<SparseColumn>> columns_;
     size_t rows_;
     int64_t currentColumn_ = -1;
     std::vector<std::pair<size_t, size_t>> usedRanges_;
@@ -88,7 +93,7 @@ void SparseMatrix::DenseCopy(double** out, int* rows, int* columns, Convert conv
     double* values = new double[nRows * nColumns];
     for (size_t r = 0; r < nRows; ++r) {
         for (size_t c = 0; c < nColumns; ++c) {
-            const SparseColumn* col = columns_[c].get();
+            const SparseColumn* col = ColumnAt(c);
             const bool stored = col != nullptr && r >= col->BeginRow() && r < col->EndRow();
             values[r * nColumns + c] =
                 stored ? convert(col->Get(r), c) : std::numeric_limits<double>::quiet_NaN();
