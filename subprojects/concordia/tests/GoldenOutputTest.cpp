@@ -10,9 +10,10 @@
 // FNV-1a digest of each section. When a section differs, the whole text of
 // the case is written to <build>/concordia_golden/<case>.txt, so that it can
 // be compared line by line with the text of a build that still agreed. With
-// CONCORDIA_GOLDEN_DUMP set to a folder, every case and the table of
-// digests ("expected.txt") are written there.
+// CONCORDIA_GOLDEN_DUMP set to a folder, every case is written there, with
+// its lines of the table of digests in <case>.digests.
 
+#include <cctype>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -307,15 +308,13 @@ Record RunCase(const CompiledModelCase& chemistry, unsigned seed, const std::vec
     return record;
 }
 
-const std::string& Label(const CompiledModelCase& chemistry)
+/// The chemistry's name with every character but letters and digits made
+/// an underscore.
+std::string Label(const CompiledModelCase& chemistry)
 {
-    static std::map<std::string, std::string> labels;
-    std::string& label = labels[chemistry.Chemistry];
-    if (label.empty()) {
-        label = chemistry.Chemistry;
-        for (char& c : label)
-            if (c == '/' || c == '.') c = '_';
-    }
+    std::string label = chemistry.Chemistry;
+    for (char& c : label)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
     return label;
 }
 
@@ -349,12 +348,15 @@ void WriteCase(const std::filesystem::path& folder, const std::string& name, con
 
 struct GoldenCase
 {
+    /// Letters, digits and underscores: also the test's name.
     std::string Name;
     const CompiledModelCase* Chemistry;
     unsigned Seed;
     std::vector<Span> Spans;
     bool Masked;
 };
+
+void PrintTo(const GoldenCase& c, std::ostream* out) { *out << c.Name; }
 
 std::vector<GoldenCase> Cases()
 {
@@ -385,35 +387,42 @@ std::vector<GoldenCase> Cases()
 
 }  // namespace
 
-TEST(GoldenOutputTest, EngineOutputsStayBitForBit)
+class GoldenOutputTest : public ::testing::TestWithParam<GoldenCase>
 {
+};
+
+TEST_P(GoldenOutputTest, EngineOutputsStayBitForBit)
+{
+    const GoldenCase& c = GetParam();
     const auto expected = ExpectedDigests();
     const char* dump = std::getenv("CONCORDIA_GOLDEN_DUMP");
     std::ostringstream table;
-    for (const auto& c : Cases()) {
-        const Record record = RunCase(*c.Chemistry, c.Seed, c.Spans, c.Masked);
-        bool same = true;
-        for (const auto& section : record.Order()) {
-            const auto& lines = record.Lines(section);
-            char digest[17];
-            std::snprintf(digest, sizeof digest, "%016" PRIx64, Record::Digest(lines));
-            const std::string actual = std::to_string(lines.size()) + " " + digest;
-            const std::string key = c.Name + " " + section;
-            table << key << " " << actual << "\n";
-            const auto found = expected.find(key);
-            const bool match = found != expected.end() && found->second == actual;
-            EXPECT_TRUE(match) << key << ": expected "
-                               << (found == expected.end() ? "nothing" : found->second)
-                               << ", got " << actual;
-            same = same && match;
-        }
-        if (!same)
-            WriteCase(std::filesystem::path{TAVRIN_BINARY_DIR} / "concordia_golden", c.Name,
-                      record);
-        if (dump != nullptr) WriteCase(dump, c.Name, record);
+    const Record record = RunCase(*c.Chemistry, c.Seed, c.Spans, c.Masked);
+    bool same = true;
+    for (const auto& section : record.Order()) {
+        const auto& lines = record.Lines(section);
+        char digest[17];
+        std::snprintf(digest, sizeof digest, "%016" PRIx64, Record::Digest(lines));
+        const std::string actual = std::to_string(lines.size()) + " " + digest;
+        const std::string key = c.Name + " " + section;
+        table << key << " " << actual << "\n";
+        const auto found = expected.find(key);
+        const bool match = found != expected.end() && found->second == actual;
+        EXPECT_TRUE(match) << key << ": expected "
+                           << (found == expected.end() ? "nothing" : found->second) << ", got "
+                           << actual;
+        same = same && match;
     }
+    if (!same)
+        WriteCase(std::filesystem::path{TAVRIN_BINARY_DIR} / "concordia_golden", c.Name, record);
     if (dump != nullptr) {
-        std::ofstream out{std::filesystem::path{dump} / "expected.txt"};
+        WriteCase(dump, c.Name, record);
+        std::ofstream out{std::filesystem::path{dump} / (c.Name + ".digests")};
         out << table.str();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryModel, GoldenOutputTest, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<GoldenCase>& info) {
+                             return info.param.Name;
+                         });
