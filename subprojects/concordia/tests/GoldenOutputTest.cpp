@@ -21,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <map>
 #include <random>
 #include <sstream>
@@ -46,22 +47,18 @@ using Zorvik::Data::StrandType;
 
 namespace {
 
-std::string Bits(double value)
+/// The bit pattern of a floating-point value, in hexadecimal; Integer is
+/// the unsigned type of its size.
+template <typename Integer, typename Float>
+std::string Bits(Float value)
 {
-    uint64_t bits;
+    static_assert(sizeof(Integer) == sizeof(Float), "one bit pattern per value");
+    Integer bits;
     std::memcpy(&bits, &value, sizeof bits);
-    char text[17];
-    std::snprintf(text, sizeof text, "%016" PRIx64, bits);
-    return text;
-}
-
-std::string Bits(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    char text[9];
-    std::snprintf(text, sizeof text, "%08" PRIx32, bits);
-    return text;
+    std::ostringstream text;
+    text << std::hex << std::setfill('0') << std::setw(2 * sizeof bits)
+         << static_cast<uint64_t>(bits);
+    return text.str();
 }
 
 /// The text of one case, in named sections.
@@ -79,8 +76,8 @@ public:
         line_ += text;
         return *this;
     }
-    Record& operator<<(double value) { return *this << Bits(value); }
-    Record& operator<<(float value) { return *this << Bits(value); }
+    Record& operator<<(double value) { return *this << Bits<uint64_t>(value); }
+    Record& operator<<(float value) { return *this << Bits<uint32_t>(value); }
     Record& operator<<(size_t value) { return *this << std::to_string(value); }
     Record& operator<<(int value) { return *this << std::to_string(value); }
 
