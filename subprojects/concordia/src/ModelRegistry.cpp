@@ -26,8 +26,14 @@ void RegisterModels()
 {
     Q3D9NoCov::RegisterChemistries();
     // The other compiled chemistry models (T/Q5-D5/beta, T/Q5-D5.1,
-    // T/Q5-D5.2 and T/Q6-D6/5.0) register here, in that order, followed by
-    // the four model forms read from files: Marginal, PwSnrA, PwSnr, Snr.
+    // T/Q5-D5.2 and T/Q6-D6/5.0) register here, in that order.
+
+    // Then the four model forms read from files, each registering its form
+    // creator with ModelFormFactory, in this order:
+    //   Marginal::RegisterForm();
+    //   PwSnrA::RegisterForm();
+    //   PwSnr::RegisterForm();
+    //   Snr::RegisterForm();
 }
 
 namespace {

@@ -23,15 +23,52 @@ inline std::unique_ptr<Zorvik::Consensus::ModelConfig> Q3D9Model()
         ->Create(Zorvik::Data::SNR{10, 7, 5, 12});
 }
 
+/// A compiled model of the registry, by chemistry and form.
+struct CompiledModelCase
+{
+    std::string Chemistry;
+    Zorvik::Consensus::ModelForm Form;
+
+    std::unique_ptr<Zorvik::Consensus::ModelConfig> Create(
+        const Zorvik::Data::SNR& snr = Zorvik::Data::SNR{10, 7, 5, 12}) const
+    {
+        using namespace Zorvik::Consensus;
+        return ModelRegistry().at(ModelName{ModelOrigin::Compiled, Form, Chemistry})->Create(snr);
+    }
+};
+
+/// One chemistry of each compiled model.
+inline const std::vector<CompiledModelCase>& CompiledModels()
+{
+    using Zorvik::Consensus::ModelForm;
+    static const std::vector<CompiledModelCase> models{
+        {"Q3-D9", ModelForm::Snr},
+    };
+    return models;
+}
+
+/// Pulse widths of 1 to 3 that every compiled model can emit: A and G never
+/// have width 1.
+inline std::vector<uint8_t> PulseWidthsFor(const std::string& bases)
+{
+    std::vector<uint8_t> widths;
+    for (size_t i = 0; i < bases.size(); ++i) {
+        const char b = bases[i];
+        const bool purine = b == 'A' || b == 'G' || b == 'a' || b == 'g';
+        widths.push_back(static_cast<uint8_t>(purine ? 2 + i % 2 : 1 + i % 3));
+    }
+    return widths;
+}
+
 inline Zorvik::Data::MappedRead MakeMappedRead(
     const std::string& bases, const std::string& chemistry = "Q3-D9",
     Zorvik::Data::StrandType strand = Zorvik::Data::StrandType::FORWARD,
     const std::string& name = "read1")
 {
-    const std::vector<uint8_t> features(bases.size(), 1);
+    const std::vector<uint8_t> ipds(bases.size(), 1);
     return Zorvik::Data::MappedRead{
-        Zorvik::Data::Read{name, bases, features, features, Zorvik::Data::SNR{10, 7, 5, 12},
-                           chemistry},
+        Zorvik::Data::Read{name, bases, ipds, PulseWidthsFor(bases),
+                           Zorvik::Data::SNR{10, 7, 5, 12}, chemistry},
         strand, 0, bases.size(), true, true};
 }
 

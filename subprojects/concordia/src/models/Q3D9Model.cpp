@@ -13,6 +13,7 @@
 #include "Read.h"
 #include "Recursor.h"
 #include "SNR.h"
+#include "models/ContextPositions.h"
 
 namespace Zorvik {
 namespace Consensus {
@@ -104,6 +105,7 @@ public:
     {
         return transitions_[context][static_cast<size_t>(move)];
     }
+    const double* Transitions(size_t context) const { return transitions_[context]; }
 
 private:
     Data::SNR snr_;
@@ -143,33 +145,8 @@ private:
 /// probabilities of its context, averaged over ambiguous bases.
 std::vector<TemplatePosition> BuildPositions(const Q3D9NoCov_Model& model, const std::string& tpl)
 {
-    std::vector<TemplatePosition> positions;
-    if (tpl.empty()) return positions;
-    positions.reserve(tpl.size());
-    auto invalid = [&tpl](size_t i) {
-        return std::invalid_argument(
-            "invalid character ('" + std::string(1, tpl[i]) + "', ordinal " +
-            std::to_string(static_cast<int>(static_cast<int8_t>(tpl[i]))) +
-            ") in template at position " + std::to_string(i) + "!");
-    };
-    if (ASCIIToNCBI4na(tpl[0], false) == 0) throw invalid(0);
-    for (size_t i = 1; i < tpl.size(); ++i) {
-        const uint8_t next = ASCIIToNCBI4na(tpl[i], false);
-        if (next == 0) throw invalid(i);
-        const uint8_t code = ASCIIToNCBI4na(tpl[i - 1]);
-        auto mean = [&model, code, next](MoveType move) {
-            return AverageOverBasePairs(code, next, [&model, move](uint8_t x, uint8_t y) {
-                return model.Transition(Context(x, y), move);
-            });
-        };
-        positions.push_back(TemplatePosition{tpl[i - 1], code, mean(MoveType::MATCH),
-                                             mean(MoveType::SAME_BASE_INSERT),
-                                             mean(MoveType::OTHER_BASE_INSERT),
-                                             mean(MoveType::DELETION)});
-    }
-    const char last = tpl.back();
-    positions.push_back(TemplatePosition{last, ASCIIToNCBI4na(last), 1.0, 0.0, 0.0, 0.0});
-    return positions;
+    return BuildContextPositions(
+        tpl, [&model](uint8_t x, uint8_t y) { return model.Transitions(Context(x, y)); });
 }
 
 Q3D9NoCov_Model::Q3D9NoCov_Model(const Data::SNR& snr) : snr_{ClampSNR(snr, snrMin, snrMax)}
@@ -217,10 +194,15 @@ std::vector<TemplatePosition> Q3D9NoCov_Model::MakeTemplatePositions(const std::
     return BuildPositions(*this, tpl);
 }
 
-std::pair<Data::Read, std::vector<MoveType>> Q3D9NoCov_Model::SimulateRead(
-    std::minstd_rand0*, const std::string&, const std::string&) const
+std::vector<TemplatePosition> PositionsForSnr(const Data::SNR& snr, const std::string& tpl)
 {
-    throw std::runtime_error("read simulation is not available for the Q3-D9 model");
+    return BuildPositions(Q3D9NoCov_Model{snr}, tpl);
+}
+
+std::pair<Data::Read, std::vector<MoveType>> Q3D9NoCov_Model::SimulateRead(
+    std::minstd_rand0* engine, const std::string& tpl, const std::string& readName) const
+{
+    return Simulate(engine, tpl, readName);
 }
 
 double Q3D9NoCov_Model::EmissionLLMoment(MoveType move, const uint8_t& previous,
@@ -242,6 +224,31 @@ double MatchEmissionPr(uint8_t r, uint8_t a, uint8_t b) { return EmissionPr(0, r
 double InsertionEmissionPr(MoveType move, uint8_t r, uint8_t a, uint8_t b)
 {
     return EmissionPr(EmittingRow(move), r, a, b);
+}
+
+SampledEmission SampleEmission(std::minstd_rand0* engine, MoveType move, const uint8_t& a,
+                               const uint8_t& b)
+{
+    const size_t row = EmittingRow(move);
+    double weights[4];
+    for (uint8_t r = 0; r < 4; ++r)
+        weights[r] = EmissionPr(row, r, a, b);
+    return SampleBaseEmission(engine, weights);
+}
+
+std::pair<Data::SNR, std::vector<TemplatePosition>> TemplatePositionsForSnr(
+    std::minstd_rand0* engine, const std::string& tpl)
+{
+    return DrawPositions(engine, tpl, snrMin, snrMax, PositionsForSnr);
+}
+
+SimulatedRead Simulate(std::minstd_rand0* engine, const std::string& tpl,
+                       const std::string& readName)
+{
+    return SimulateWalk(engine, tpl, readName, snrMin, snrMax, PositionsForSnr,
+                        [engine](MoveType move, uint8_t a, uint8_t b) {
+                            return SampleEmission(engine, move, a, b);
+                        });
 }
 
 void RegisterChemistries()
