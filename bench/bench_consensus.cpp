@@ -1,10 +1,13 @@
 // Costs of the consensus engine for one read of a polishing window: the
 // forward-backward fill of a 500-base read against a 500-base template under
 // the Q3-D9 model (fills per second, and the bytes of matrix a read keeps),
-// and the scoring of single-base mutations through the band extensions.
+// and the scoring of single-base mutations through the band extensions; and
+// the same fill under each compiled model, with a read simulated by the
+// model itself.
 
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -139,6 +142,46 @@ void BM_SingleBaseMutationScore(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 BENCHMARK(BM_SingleBaseMutationScore)->Arg(500);
+
+// One chemistry of each compiled model.
+const ModelName compiledModels[] = {
+    ModelName{ModelOrigin::Compiled, ModelForm::Snr, "Q3-D9"},
+    ModelName{ModelOrigin::Compiled, ModelForm::Marginal, "T/Q5-D5/beta"},
+    ModelName{ModelOrigin::Compiled, ModelForm::PwSnrA, "T/Q5-D5.1"},
+    ModelName{ModelOrigin::Compiled, ModelForm::PwSnr, "T/Q5-D5.2"},
+    ModelName{ModelOrigin::Compiled, ModelForm::PwSnr, "T/Q6-D6/5.0"},
+};
+
+void BM_FillAlphaBetaPerModel(benchmark::State& state)
+{
+    const ModelName& name = compiledModels[state.range(0)];
+    const Zorvik::Data::SNR snr{7, 11, 7, 10};
+    Lcg rng;
+    const std::string bases = RandomBases(rng, 500);
+    const auto& creator = ModelRegistry().at(name);
+    std::minstd_rand0 engine{42};
+    const auto simulated = creator->Create(snr)->SimulateRead(&engine, bases, "bench");
+    const Zorvik::Data::MappedRead read{simulated.first, Zorvik::Data::StrandType::FORWARD, 0,
+                                        bases.size(), true, true};
+    const Template tpl{bases, creator->Create(snr)};
+    const auto recursor = tpl.CreateRecursor(read, 25.0);
+    const size_t rows = read.Seq.size() + 1;
+    ScaledMatrix alpha{rows, tpl.Length() + 1, ScaledMatrix::FORWARD};
+    ScaledMatrix beta{rows, tpl.Length() + 1, ScaledMatrix::REVERSE};
+    int refills = 0;
+    for (auto _ : state) {
+        alpha.Reset(rows, tpl.Length() + 1);
+        beta.Reset(rows, tpl.Length() + 1);
+        refills = recursor->FillAlphaBeta(tpl, alpha, beta, 1e-4);
+        benchmark::DoNotOptimize(beta.Get(0, 0));
+    }
+    state.SetLabel(name.Chemistry + " read of " + std::to_string(read.Seq.size()));
+    state.counters["fills/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["refills"] = refills;
+    state.counters["usedCells"] = static_cast<double>(alpha.UsedEntries() + beta.UsedEntries());
+}
+BENCHMARK(BM_FillAlphaBetaPerModel)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

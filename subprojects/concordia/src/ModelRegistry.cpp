@@ -1,6 +1,10 @@
 #include "ModelRegistry.h"
 
 #include "models/Q3D9Model.h"
+#include "models/T_Q5D5BetaModel.h"
+#include "models/T_Q5D5v1Model.h"
+#include "models/T_Q5D5v2Model.h"
+#include "models/T_Q6D6v5Model.h"
 
 namespace Zorvik {
 namespace Consensus {
@@ -25,15 +29,12 @@ const ModelRegistryMap& ModelRegistry()
 void RegisterModels()
 {
     Q3D9NoCov::RegisterChemistries();
-    // The other compiled chemistry models (T/Q5-D5/beta, T/Q5-D5.1,
-    // T/Q5-D5.2 and T/Q6-D6/5.0) register here, in that order.
-
-    // Then the four model forms read from files, each registering its form
-    // creator with ModelFormFactory, in this order:
-    //   Marginal::RegisterForm();
-    //   PwSnrA::RegisterForm();
-    //   PwSnr::RegisterForm();
-    //   Snr::RegisterForm();
+    T_Q5D5Beta::RegisterChemistries();
+    T_Q5D5v1::RegisterChemistries();
+    T_Q5D5v2::RegisterChemistries();
+    T_Q6D6v5::RegisterChemistries();
+    // The four model forms read from files register here, in this order:
+    // Marginal, PwSnrA, PwSnr, Snr.
 }
 
 namespace {

@@ -42,21 +42,23 @@ inline const std::vector<CompiledModelCase>& CompiledModels()
 {
     using Zorvik::Consensus::ModelForm;
     static const std::vector<CompiledModelCase> models{
-        {"Q3-D9", ModelForm::Snr},
+        {"Q3-D9", ModelForm::Snr},           {"T/Q5-D5/beta", ModelForm::Marginal},
+        {"T/Q5-D5.1", ModelForm::PwSnrA},    {"T/Q5-D5.2", ModelForm::PwSnr},
+        {"T/Q6-D6/5.0", ModelForm::PwSnr},
     };
     return models;
 }
 
-/// Pulse widths of 1 to 3 that every compiled model can emit: A and G never
-/// have width 1.
+/// Pulse widths of 2 and 3 by turns: widths every compiled model emits
+/// readily (T/Q6-D6/5.0 never emits an A or a G of width 1, and its
+/// built-in tables make a C or a T of width 1 in a homopolymer nearly
+/// impossible, which the band of the recursion then no longer follows
+/// exactly).
 inline std::vector<uint8_t> PulseWidthsFor(const std::string& bases)
 {
     std::vector<uint8_t> widths;
-    for (size_t i = 0; i < bases.size(); ++i) {
-        const char b = bases[i];
-        const bool purine = b == 'A' || b == 'G' || b == 'a' || b == 'g';
-        widths.push_back(static_cast<uint8_t>(purine ? 2 + i % 2 : 1 + i % 3));
-    }
+    for (size_t i = 0; i < bases.size(); ++i)
+        widths.push_back(static_cast<uint8_t>(2 + i % 2));
     return widths;
 }
 

@@ -82,8 +82,10 @@ void CheckAllMutations(const ModelMaker& model, const std::string& window, size_
 
 TEST(EvaluatorTest, SingleBaseMutationsEqualAFullRefill)
 {
-    const std::vector<std::pair<std::string, ModelMaker>> models{
-        {"fake", [] { return std::make_unique<FakeModel>(); }}, {"Q3-D9", Q3D9Model}};
+    std::vector<std::pair<std::string, ModelMaker>> models{
+        {"fake", [] { return std::make_unique<FakeModel>(); }}};
+    for (const auto& compiled : CompiledModels())
+        models.emplace_back(compiled.Chemistry, [compiled] { return compiled.Create(); });
     for (const auto& model : models) {
         for (size_t length : {2, 3, 4, 5, 6, 8, 13, 21, 30}) {
             for (bool pinned : {true, false}) {
@@ -160,22 +162,25 @@ TEST(EvaluatorTest, ReverseStrandReadsMatchTheirForwardTwin)
 
 TEST(EvaluatorTest, AlphaAndBetaAgreeOnExactData)
 {
-    for (size_t length : {2, 5, 12, 30, 40}) {
-        const std::string window = strand40.substr(0, length);
-        Evaluator evaluator{std::make_unique<Template>(window, Q3D9Model()), MakeMappedRead(window),
-                            -100, 25.0};
-        ASSERT_EQ(EvaluatorState::VALID, evaluator.Status()) << length;
-        // Wide first bands (at least 4% of the matrix, never below 100 cells)
-        // buy three guided refills; agreement then needs no more.
-        const int expectedRefills = (length + 1) * (length + 1) < 100 ? 0 : 3;
-        EXPECT_EQ(expectedRefills, evaluator.NumFlipFlops()) << length;
-        const auto alpha = evaluator.AlphaView(2);
-        const auto beta = evaluator.BetaView(2);
-        const double llAlpha = alpha->Get(length, length);
-        EXPECT_NEAR(beta->Get(0, 0), llAlpha, 1e-12 * std::abs(llAlpha)) << length;
-        EXPECT_DOUBLE_EQ(evaluator.LL(), beta->Get(0, 0)) << length;
-        EXPECT_EQ(evaluator.Alpha().Get(0, 0), evaluator.AlphaView(0)->Get(0, 0));
-        EXPECT_THROW(evaluator.AlphaView(3), std::invalid_argument);
+    for (const auto& model : CompiledModels()) {
+        for (size_t length : {2, 5, 12, 30, 40}) {
+            const std::string window = strand40.substr(0, length);
+            const std::string where = model.Chemistry + " " + std::to_string(length);
+            Evaluator evaluator{std::make_unique<Template>(window, model.Create()),
+                                MakeMappedRead(window, model.Chemistry), -100, 25.0};
+            ASSERT_EQ(EvaluatorState::VALID, evaluator.Status()) << where;
+            // Wide first bands (at least 4% of the matrix, never below 100
+            // cells) buy three guided refills; agreement then needs no more.
+            const int expectedRefills = (length + 1) * (length + 1) < 100 ? 0 : 3;
+            EXPECT_EQ(expectedRefills, evaluator.NumFlipFlops()) << where;
+            const auto alpha = evaluator.AlphaView(2);
+            const auto beta = evaluator.BetaView(2);
+            const double llAlpha = alpha->Get(length, length);
+            EXPECT_NEAR(beta->Get(0, 0), llAlpha, 1e-12 * std::abs(llAlpha)) << where;
+            EXPECT_DOUBLE_EQ(evaluator.LL(), beta->Get(0, 0)) << where;
+            EXPECT_EQ(evaluator.Alpha().Get(0, 0), evaluator.AlphaView(0)->Get(0, 0));
+            EXPECT_THROW(evaluator.AlphaView(3), std::invalid_argument);
+        }
     }
 }
 

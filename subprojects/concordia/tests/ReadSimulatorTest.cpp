@@ -9,8 +9,13 @@
 
 #include "BaseCodes.h"
 #include "EngineTestSupport.h"
+#include "models/PulseWidthModel.h"
 #include "models/Q3D9Model.h"
 #include "models/ReadSimulator.h"
+#include "models/T_Q5D5BetaModel.h"
+#include "models/T_Q5D5v1Model.h"
+#include "models/T_Q5D5v2Model.h"
+#include "models/T_Q6D6v5Model.h"
 
 using namespace Zorvik::Consensus;
 using namespace concordia_test;
@@ -25,8 +30,8 @@ struct SimulatorCase
     SNR Lo;
     SNR Hi;
     /// Probability that a match in the context (a, b) emits the read base r
-    /// (NCBI2na), whatever its pulse width.
-    std::function<double(uint8_t r, uint8_t a, uint8_t b)> MatchBasePr;
+    /// (NCBI2na) with a pulse width w of 1, 2 or 3.
+    std::function<double(uint8_t r, uint8_t w, uint8_t a, uint8_t b)> MatchPr;
     /// Whether a same-base insertion always repeats the next template base
     /// and an other-base insertion never does (single-base codes).
     bool InsertionsFollowTheNextBase;
@@ -34,11 +39,40 @@ struct SimulatorCase
     bool PurinesOfWidthOne;
 };
 
+/// A bases-only model's match emissions: pulse widths are uniform.
+std::function<double(uint8_t, uint8_t, uint8_t, uint8_t)> BasesOnly(
+    double (*matchEmissionPr)(uint8_t, uint8_t, uint8_t))
+{
+    return [matchEmissionPr](uint8_t r, uint8_t, uint8_t a, uint8_t b) {
+        return matchEmissionPr(r, a, b) / 3;
+    };
+}
+
+std::function<double(uint8_t, uint8_t, uint8_t, uint8_t)> PulseWidthMatchPr(
+    const PulseWidthTables& tables)
+{
+    return [&tables](uint8_t r, uint8_t w, uint8_t a, uint8_t b) {
+        return PulseWidth::EmissionPr(tables, MoveType::MATCH, r + 4 * (w - 1), a, b);
+    };
+}
+
+SimulatorCase PulseWidthCase(size_t model, const PulseWidthTables& tables, bool zeroPattern)
+{
+    return SimulatorCase{CompiledModels()[model], tables.SnrMin, tables.SnrMax,
+                         PulseWidthMatchPr(tables),
+                         zeroPattern, !zeroPattern};
+}
+
 const std::vector<SimulatorCase>& Simulators()
 {
     static const std::vector<SimulatorCase> cases{
-        {CompiledModels()[0], SNR{0, 0, 0, 0}, SNR{20, 19, 20, 20}, Q3D9NoCov::MatchEmissionPr,
-         true, true},
+        {CompiledModels()[0], SNR{0, 0, 0, 0}, SNR{20, 19, 20, 20},
+         BasesOnly(Q3D9NoCov::MatchEmissionPr), true, true},
+        {CompiledModels()[1], SNR{4, 4, 4, 4}, SNR{10.65, 10.65, 10.65, 10.65},
+         BasesOnly(T_Q5D5Beta::MatchEmissionPr), true, true},
+        PulseWidthCase(2, T_Q5D5v1::Tables(), false),
+        PulseWidthCase(3, T_Q5D5v2::Tables(), false),
+        PulseWidthCase(4, T_Q6D6v5::Tables(), true),
     };
     return cases;
 }
@@ -141,6 +175,8 @@ TEST(ReadSimulatorTest, StatisticsFollowTheModel)
         double observed[4] = {0, 0, 0, 0};
         double expectedMismatches = 0;
         double observedMismatches = 0;
+        double expectedWidths[3] = {0, 0, 0};
+        double observedWidths[3] = {0, 0, 0};
         double steps = 0;
         for (int n = 0; n < 15; ++n) {
             const auto sim = model->SimulateRead(&engine, tpl300, "r");
@@ -161,8 +197,15 @@ TEST(ReadSimulatorTest, StatisticsFollowTheModel)
                 if (move == MoveType::MATCH) {
                     const uint8_t a = i == 0 ? 1 : positions[i - 1].BaseCode;
                     const uint8_t b = positions[i].BaseCode;
-                    expectedMismatches += 1.0 - c.MatchBasePr(NCBI4naToNCBI2na(b), a, b);
+                    for (uint8_t w = 1; w <= 3; ++w) {
+                        for (uint8_t r = 0; r < 4; ++r) {
+                            const double p = c.MatchPr(r, w, a, b);
+                            expectedWidths[w - 1] += p;
+                            if (r != NCBI4naToNCBI2na(b)) expectedMismatches += p;
+                        }
+                    }
                     observedMismatches += sim.first.Seq[k] != tpl300[i];
+                    observedWidths[sim.first.PW[k] - 1] += 1;
                 }
                 if (move != MoveType::DELETION) ++k;
                 if (move == MoveType::MATCH || move == MoveType::DELETION) ++i;
@@ -174,6 +217,9 @@ TEST(ReadSimulatorTest, StatisticsFollowTheModel)
                 << c.Model.Chemistry << " move " << m;
         EXPECT_NEAR(expectedMismatches, observedMismatches, 5 * std::sqrt(expectedMismatches) + 5)
             << c.Model.Chemistry;
+        for (size_t w = 0; w < 3; ++w)
+            EXPECT_NEAR(expectedWidths[w], observedWidths[w], 5 * std::sqrt(expectedWidths[w]) + 5)
+                << c.Model.Chemistry << " pulse width " << w + 1;
     }
 }
 

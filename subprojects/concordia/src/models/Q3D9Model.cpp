@@ -14,6 +14,7 @@
 #include "Recursor.h"
 #include "SNR.h"
 #include "models/ContextPositions.h"
+#include "models/ModelTables.h"
 
 namespace Zorvik {
 namespace Consensus {
@@ -63,19 +64,6 @@ constexpr double emissionPr[3][2] = {
 // First (sum p ln p) and second (sum p (ln p)^2) moments of those rows.
 constexpr double emissionMoments[3][2] = {
     {-0.03729482052000359, 0.2060474052097578}, {0.0, 0.0}, {-1.0986122886681098, 1.206948960812582}};
-
-/// The emission-table row of an emitting move; DELETION throws.
-size_t EmittingRow(MoveType move)
-{
-    switch (move) {
-        case MoveType::MATCH:
-        case MoveType::SAME_BASE_INSERT:
-        case MoveType::OTHER_BASE_INSERT:
-            return static_cast<size_t>(move);
-        default:
-            throw std::invalid_argument("invalid move!");
-    }
-}
 
 double EmissionPr(size_t row, uint8_t r, uint8_t a, uint8_t b)
 {
