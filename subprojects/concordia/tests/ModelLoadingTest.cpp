@@ -1,0 +1,517 @@
+// Model files, folder walks, the chemistry bundle and model resolution.
+//
+// The model forms read from files are not in the form factory yet: a
+// test-only form stands in for all four, reading one number, "FakeRate".
+// Once the real forms register at start-up, these files become files of a
+// real form.
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <boost/property_tree/ptree.hpp>
+#include <gtest/gtest.h>
+
+#include "CapturedLog.h"
+#include "FakeModel.h"
+#include "ModelError.h"
+#include "ModelFactory.h"
+#include "ModelFormFactory.h"
+#include "ModelRegistry.h"
+#include "TempDir.h"
+
+using namespace Zorvik::Consensus;
+using Zorvik::Data::SNR;
+using concordia_test::CapturedLog;
+
+namespace {
+
+const SNR snr{10, 7, 5, 12};
+
+/// The creator a fake model file yields; it remembers its rate so a test
+/// can tell which file won.
+class FakeCreator : public ModelCreator
+{
+public:
+    explicit FakeCreator(double rate) : Rate{rate} {}
+    std::unique_ptr<ModelConfig> Create(const SNR&) const override
+    {
+        return std::make_unique<concordia_test::FakeModel>();
+    }
+    const double Rate;
+};
+
+class FakeFormCreator : public ModelFormCreator
+{
+public:
+    std::unique_ptr<ModelCreator> LoadCreator(const boost::property_tree::ptree& tree) const override
+    {
+        try {
+            return std::make_unique<FakeCreator>(tree.get<double>("FakeRate"));
+        } catch (const boost::property_tree::ptree_error&) {
+            throw Zorvik::Exception::ModelError{"malformed model!"};
+        }
+    }
+};
+
+const ModelForm allForms[] = {ModelForm::Marginal, ModelForm::Snr, ModelForm::PwSnrA,
+                              ModelForm::PwSnr};
+
+void RegisterFakeForms()
+{
+    static FakeFormCreator creator;
+    static const bool registered = [] {
+        for (ModelForm form : allForms) {
+            if (!ModelFormFactory::Register(form, &creator))
+                throw std::runtime_error("form already registered: " + ModelFormToString(form));
+        }
+        return true;
+    }();
+    (void)registered;
+}
+
+std::string ModelJson(const std::string& chemistry, ModelForm form, const std::string& rate = "0.5",
+                      const std::string& version = "3.0.0")
+{
+    return "{\n  \"ConsensusModelVersion\": \"" + version + "\",\n  \"ChemistryName\": \"" +
+           chemistry + "\",\n  \"ModelForm\": \"" + ModelFormToString(form) +
+           "\",\n  \"FakeRate\": " + rate + "\n}\n";
+}
+
+/// The rate of the registered model, or -1 when the name is not registered.
+double RegisteredRate(const ModelName& name)
+{
+    const auto& registry = ModelRegistry();
+    const auto found = registry.find(name);
+    if (found == registry.end()) return -1.0;
+    const auto* fake = dynamic_cast<const FakeCreator*>(found->second.get());
+    return fake == nullptr ? -2.0 : fake->Rate;
+}
+
+ModelName FromFile(const std::string& chemistry, ModelForm form = ModelForm::Snr)
+{
+    return ModelName{ModelOrigin::FromFile, form, chemistry};
+}
+
+bool IsFake(const std::unique_ptr<ModelConfig>& model)
+{
+    return dynamic_cast<const concordia_test::FakeModel*>(model.get()) != nullptr;
+}
+
+/// Collects what failed in a child process.
+struct Checks
+{
+    std::vector<std::string> Failures;
+    void operator()(bool holds, const std::string& what)
+    {
+        if (!holds) Failures.push_back(what);
+    }
+};
+
+/// Runs the checks in a fresh process, as the first requests of that
+/// process: the chemistry bundle is loaded once per process. The child
+/// prints what failed and exits 1, or exits 0.
+void InFreshProcess(const std::function<std::vector<std::string>()>& checks)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const auto failures = checks();
+            for (const auto& f : failures)
+                std::cerr << "FAILED: " << f << "\n";
+            std::exit(failures.empty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+/// Writes a bundle folder with its "quill" model folder and points the
+/// bundle variable at it.
+std::string MakeBundle(const TempDir& dir,
+                       const std::vector<std::pair<std::string, std::string>>& files)
+{
+    std::filesystem::create_directory(dir.File("quill"));
+    for (const auto& file : files)
+        dir.Write("quill/" + file.first, file.second);
+    setenv("VANT_CHEMISTRY_BUNDLE_DIR", dir.Path().c_str(), 1);
+    return dir.Path();
+}
+
+}  // namespace
+
+TEST(ModelLoadingTest, AFormRegistersOnce)
+{
+    RegisterFakeForms();
+    FakeFormCreator other;
+    for (ModelForm form : allForms)
+        EXPECT_FALSE(ModelFormFactory::Register(form, &other)) << ModelFormToString(form);
+}
+
+TEST(ModelLoadingTest, GoodAndBrokenModelFiles)
+{
+    RegisterFakeForms();
+    const TempDir dir;
+    struct Case
+    {
+        std::string Label;
+        std::string Content;
+        bool Loads;
+    };
+    const std::string head = "{\"ConsensusModelVersion\": \"3.0.0\", ";
+    const std::vector<Case> cases{
+        {"good", ModelJson("file/good", ModelForm::Snr), true},
+        {"rate as a JSON string", ModelJson("file/string", ModelForm::Snr, "\"0.25\""), true},
+        {"older version", ModelJson("file/old", ModelForm::Snr, "0.5", "2.0.0"), false},
+        {"version as a number", "{\"ConsensusModelVersion\": 3.0, \"ChemistryName\": \"file/n\", "
+                                "\"ModelForm\": \"Snr\", \"FakeRate\": 1}", false},
+        {"no version", "{\"ChemistryName\": \"file/nov\", \"ModelForm\": \"Snr\", \"FakeRate\": 1}",
+         false},
+        {"no chemistry", head + "\"ModelForm\": \"Snr\", \"FakeRate\": 1}", false},
+        {"no form", head + "\"ChemistryName\": \"file/nof\", \"FakeRate\": 1}", false},
+        {"form in lower case", head + "\"ChemistryName\": \"file/lc\", \"ModelForm\": \"pwsnr\", "
+                                      "\"FakeRate\": 1}", false},
+        {"form's key missing", head + "\"ChemistryName\": \"file/nok\", \"ModelForm\": \"Snr\"}",
+         false},
+        {"not a number", ModelJson("file/abc", ModelForm::Snr, "\"abc\""), false},
+        {"true", ModelJson("file/true", ModelForm::Snr, "true"), false},
+        {"NaN", ModelJson("file/nan", ModelForm::Snr, "\"NaN\""), false},
+        {"infinite", ModelJson("file/inf", ModelForm::Snr, "\"-inf\""), false},
+        {"out of range", ModelJson("file/big", ModelForm::Snr, "1e999"), false},
+        {"NaN in another parameter",
+         head + "\"ChemistryName\": \"file/nan2\", \"ModelForm\": \"Snr\", \"FakeRate\": 1, "
+                "\"Table\": [[0.5, 0.5], [\"nan\", 1]]}",
+         false},
+        {"not JSON", "{\"ConsensusModelVersion\": \"3.0.0\",", false},
+        {"empty", "", false},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string path = dir.Write("m" + std::to_string(i) + ".json", cases[i].Content);
+        EXPECT_EQ(cases[i].Loads, ModelFormFactory::LoadModelFromFile(path, ModelOrigin::FromFile))
+            << cases[i].Label;
+    }
+    EXPECT_EQ(0.5, RegisteredRate(FromFile("file/good")));
+    EXPECT_EQ(0.25, RegisteredRate(FromFile("file/string")));
+    EXPECT_EQ(-1.0, RegisteredRate(FromFile("file/nan")));
+    EXPECT_FALSE(ModelFormFactory::LoadModelFromFile(dir.File("missing.json"), ModelOrigin::FromFile));
+    EXPECT_FALSE(ModelFactory::LoadModelFile(dir.Path(), ModelOrigin::FromFile));
+}
+
+TEST(ModelLoadingTest, ASecondModelOfAChemistryAndFormIsRefused)
+{
+    RegisterFakeForms();
+    const TempDir dir;
+    const std::string first = dir.Write("first.json", ModelJson("dup/chem", ModelForm::PwSnr, "1"));
+    const std::string second = dir.Write("second.json", ModelJson("dup/chem", ModelForm::PwSnr, "2"));
+    const std::string other = dir.Write("other.json", ModelJson("dup/chem", ModelForm::Snr, "3"));
+    EXPECT_TRUE(ModelFactory::LoadModelFile(first, ModelOrigin::FromFile));
+    EXPECT_FALSE(ModelFactory::LoadModelFile(second, ModelOrigin::FromFile));
+    EXPECT_EQ(1.0, RegisteredRate(FromFile("dup/chem", ModelForm::PwSnr)));
+    // Another form, or another origin, is another name.
+    EXPECT_TRUE(ModelFactory::LoadModelFile(other, ModelOrigin::FromFile));
+    EXPECT_TRUE(ModelFactory::LoadModelFile(second, ModelOrigin::Bundled));
+    EXPECT_EQ(2.0, RegisteredRate(ModelName{ModelOrigin::Bundled, ModelForm::PwSnr, "dup/chem"}));
+}
+
+TEST(ModelLoadingTest, AFolderWalkLoadsOnlyJsonFiles)
+{
+    RegisterFakeForms();
+    const TempDir dir;
+    dir.Write("model.json", ModelJson("walk/one", ModelForm::Marginal));
+    dir.Write("notes.txt", ModelJson("walk/txt", ModelForm::Marginal));
+    dir.Write("capital.JSON", ModelJson("walk/capital", ModelForm::Marginal));
+    std::filesystem::create_directory(dir.File("folder.json"));
+    EXPECT_EQ(std::make_pair(true, size_t{1}),
+              ModelFactory::LoadModelDirectory(dir.Path(), ModelOrigin::FromFile, true));
+    EXPECT_EQ(0.5, RegisteredRate(FromFile("walk/one", ModelForm::Marginal)));
+    EXPECT_EQ(-1.0, RegisteredRate(FromFile("walk/txt", ModelForm::Marginal)));
+    EXPECT_EQ(-1.0, RegisteredRate(FromFile("walk/capital", ModelForm::Marginal)));
+
+    const TempDir empty;
+    EXPECT_EQ(std::make_pair(true, size_t{0}),
+              ModelFactory::LoadModelDirectory(empty.Path(), ModelOrigin::FromFile, true));
+    EXPECT_EQ(std::make_pair(false, size_t{0}),
+              ModelFactory::LoadModelDirectory(empty.File("missing"), ModelOrigin::FromFile, false));
+    EXPECT_EQ(std::make_pair(false, size_t{0}),
+              ModelFactory::LoadModelDirectory(dir.File("notes.txt"), ModelOrigin::FromFile, false));
+}
+
+// Which file of a chemistry and form wins depends on the names only.
+TEST(ModelLoadingTest, AFolderWalkGoesByName)
+{
+    RegisterFakeForms();
+    const TempDir dir;
+    // Written in another order than their names.
+    const std::vector<std::pair<std::string, std::string>> files{
+        {"d.json", "4"}, {"b.json", "2"}, {"c.json", "3"}, {"a.json", "1"}};
+    for (const auto& f : files)
+        dir.Write(f.first, ModelJson("order/chem", ModelForm::PwSnrA, f.second));
+    CapturedLog log{Zorvik::Logging::LogLevel::WARN};
+    EXPECT_EQ(std::make_pair(true, size_t{1}),
+              ModelFactory::LoadModelDirectory(dir.Path(), ModelOrigin::FromFile, false));
+    const std::string warnings = log.Text();
+    EXPECT_EQ(1.0, RegisteredRate(FromFile("order/chem", ModelForm::PwSnrA)));
+    for (const char* name : {"b.json", "c.json", "d.json"})
+        EXPECT_NE(std::string::npos, warnings.find(dir.File(name))) << warnings;
+    EXPECT_EQ(std::string::npos, warnings.find(dir.File("a.json"))) << warnings;
+}
+
+TEST(ModelLoadingTest, ALenientWalkSkipsFailingFilesAndAStrictOneStops)
+{
+    RegisterFakeForms();
+    for (bool strict : {false, true}) {
+        const std::string tag = strict ? "strict/" : "lenient/";
+        const TempDir dir;
+        dir.Write("a.json", ModelJson(tag + "a", ModelForm::Snr));
+        dir.Write("b.json", ModelJson(tag + "b", ModelForm::Snr, "0.5", "1.0.0"));
+        std::filesystem::create_symlink(dir.File("gone.json"), dir.File("c.json"));
+        dir.Write("d.json", ModelJson(tag + "d", ModelForm::Snr));
+        CapturedLog log{Zorvik::Logging::LogLevel::WARN};
+        const auto result = ModelFactory::LoadModelDirectory(dir.Path(), ModelOrigin::FromFile, strict);
+        const std::string warnings = log.Text();
+        // What loaded before the failing file stays loaded.
+        EXPECT_EQ(0.5, RegisteredRate(FromFile(tag + "a"))) << tag;
+        if (strict) {
+            EXPECT_EQ(std::make_pair(false, size_t{0}), result);
+            EXPECT_EQ(-1.0, RegisteredRate(FromFile(tag + "d")));
+            EXPECT_EQ(std::string::npos, warnings.find("b.json"));
+        } else {
+            EXPECT_EQ(std::make_pair(true, size_t{2}), result);
+            EXPECT_EQ(0.5, RegisteredRate(FromFile(tag + "d")));
+            EXPECT_NE(std::string::npos, warnings.find("WARN")) << warnings;
+            EXPECT_NE(std::string::npos, warnings.find(dir.File("b.json"))) << warnings;
+            EXPECT_NE(std::string::npos, warnings.find(dir.File("c.json"))) << warnings;
+        }
+    }
+}
+
+TEST(ModelLoadingTest, LoadModelsTakesAFileOrAFolder)
+{
+    RegisterFakeForms();
+    const TempDir dir;
+    const std::string file = dir.Write("single.json", ModelJson("models/single", ModelForm::Snr));
+    const std::string broken = dir.Write("broken.json", "{");
+    std::filesystem::create_directory(dir.File("folder"));
+    dir.Write("folder/one.json", ModelJson("models/one", ModelForm::Snr));
+    dir.Write("folder/two.json", ModelJson("models/two", ModelForm::Snr));
+    dir.Write("folder/three.json", "not a model");
+    EXPECT_EQ(1u, ModelFactory::LoadModels(file));
+    EXPECT_EQ(0u, ModelFactory::LoadModels(broken));
+    EXPECT_EQ(2u, ModelFactory::LoadModels(dir.File("folder")));
+    EXPECT_EQ(0u, ModelFactory::LoadModels(dir.File("missing")));
+    EXPECT_EQ(0.5, RegisteredRate(FromFile("models/two")));
+    EXPECT_TRUE(IsFake(ModelFactory::Create("models/single", snr)));
+}
+
+TEST(ModelLoadingTest, ResolutionPrefersFormsThenOrigins)
+{
+    RegisterFakeForms();
+    const auto add = [](ModelOrigin origin, ModelForm form, const std::string& chemistry) {
+        ASSERT_TRUE(ModelFactory::Register(ModelName{origin, form, chemistry},
+                                           std::make_unique<FakeCreator>(1.0)));
+    };
+    // A compiled pulse-width model wins over a bundled model of a later form.
+    add(ModelOrigin::Compiled, ModelForm::PwSnr, "res/a");
+    add(ModelOrigin::Bundled, ModelForm::Snr, "res/a");
+    add(ModelOrigin::FromFile, ModelForm::Marginal, "res/a");
+    // Within a form, files named by a caller, then the bundle, then compiled.
+    add(ModelOrigin::Compiled, ModelForm::Snr, "res/b");
+    add(ModelOrigin::Bundled, ModelForm::Snr, "res/b");
+    add(ModelOrigin::Bundled, ModelForm::PwSnrA, "res/c");
+    add(ModelOrigin::FromFile, ModelForm::PwSnrA, "res/c");
+    struct Case
+    {
+        std::string Request;
+        std::optional<std::string> Resolved;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"res/a", "res/a::PwSnr::Compiled"},
+             {"res/a::Snr", "res/a::Snr::Bundled"},
+             {"res/a::Marginal", "res/a::Marginal::FromFile"},
+             {"res/a::PwSnrA", std::nullopt},
+             {"res/b", "res/b::Snr::Bundled"},
+             {"res/b::Snr::Compiled", "res/b::Snr::Compiled"},
+             {"res/b::Snr::FromFile", std::nullopt},
+             {"res/c", "res/c::PwSnrA::FromFile"},
+             {"Q3-D9", "Q3-D9::Snr::Compiled"},
+             {"Q3-D9::Snr", "Q3-D9::Snr::Compiled"},
+             {"Q3-D9::Snr::Compiled::x", std::nullopt},
+             {"unknown", std::nullopt},
+             {"", std::nullopt},
+         }) {
+        EXPECT_EQ(c.Resolved, ModelFactory::Resolve(c.Request)) << c.Request;
+    }
+    EXPECT_THROW(ModelFactory::Resolve("Q3-D9::snr"), Zorvik::Exception::ModelNamingError);
+    EXPECT_THROW(ModelFactory::Resolve("Q3-D9::Snr::compiled"), Zorvik::Exception::ModelNamingError);
+}
+
+TEST(ModelLoadingTest, CreateBuildsTheResolvedModelOrSaysWhatIsMissing)
+{
+    EXPECT_FALSE(IsFake(ModelFactory::Create("Q3-D9", snr)));
+    EXPECT_NE(nullptr, ModelFactory::Create("Q3-D9::Snr::Compiled", snr));
+    for (const std::string request : {"Q3-D9::PwSnr", "Q3-D9::Snr::Compiled::x", "nothing", ""}) {
+        try {
+            ModelFactory::Create(request, snr);
+            ADD_FAILURE() << request;
+        } catch (const Zorvik::Exception::ChemistryNotFound& e) {
+            EXPECT_EQ("chemistry not found: '" + request + "'", std::string{e.what()});
+        }
+    }
+    EXPECT_THROW(ModelFactory::Create("Q3-D9::PWSNR", snr), Zorvik::Exception::ModelNamingError);
+
+    const auto models = ModelFactory::SupportedModels();
+    EXPECT_EQ(1u, models.count("Q3-D9::Snr::Compiled"));
+    EXPECT_EQ(1u, ModelFactory::SupportedChemistries().count("Q3-D9"));
+}
+
+TEST(ModelLoadingTest, AnOverrideServesEveryChemistry)
+{
+    RegisterFakeForms();
+    ASSERT_TRUE(ModelFactory::Register(FromFile("override/chem"), std::make_unique<FakeCreator>(1)));
+    EXPECT_FALSE(ModelFactory::OverrideModel("override/none"));
+    ASSERT_TRUE(ModelFactory::OverrideModel("override/chem"));
+    const bool overridden = IsFake(ModelFactory::Create("Q3-D9", snr)) &&
+                            IsFake(ModelFactory::Create("not registered", snr));
+    EXPECT_TRUE(ModelFactory::ClearModelOverride());
+    EXPECT_TRUE(overridden);
+    EXPECT_FALSE(IsFake(ModelFactory::Create("Q3-D9", snr)));
+    EXPECT_THROW(ModelFactory::Create("not registered", snr), Zorvik::Exception::ChemistryNotFound);
+}
+
+// ---- The chemistry bundle: each case is the first request of a process. ----
+
+TEST(ModelLoadingTest, BundleModelsWinForTheirChemistryAndForm)
+{
+    InFreshProcess([] {
+        Checks check;
+        RegisterFakeForms();
+        const TempDir dir;
+        MakeBundle(dir, {{"q3.json", ModelJson("Q3-D9", ModelForm::Snr)},
+                         {"q3m.json", ModelJson("Q3-D9", ModelForm::Marginal)},
+                         {"new.json", ModelJson("bundle/new", ModelForm::PwSnrA)}});
+        check(IsFake(ModelFactory::Create("Q3-D9", snr)), "Q3-D9 comes from the bundle");
+        check(ModelFactory::Resolve("Q3-D9") == std::string{"Q3-D9::Snr::Bundled"}, "resolves");
+        check(!IsFake(ModelFactory::Create("Q3-D9::Snr::Compiled", snr)), "compiled reachable");
+        check(ModelFactory::Resolve("Q3-D9::Marginal") == std::string{"Q3-D9::Marginal::Bundled"},
+              "Marginal from the bundle");
+        check(IsFake(ModelFactory::Create("bundle/new", snr)), "new chemistry");
+        check(ModelFactory::SupportedChemistries().count("bundle/new") == 1, "supported");
+        return check.Failures;
+    });
+}
+
+TEST(ModelLoadingTest, ABundleOfALaterFormLeavesTheCompiledModelFirst)
+{
+    InFreshProcess([] {
+        Checks check;
+        RegisterFakeForms();
+        const TempDir dir;
+        MakeBundle(dir, {{"q3m.json", ModelJson("Q3-D9", ModelForm::Marginal)}});
+        check(!IsFake(ModelFactory::Create("Q3-D9", snr)), "the compiled Snr model still wins");
+        check(IsFake(ModelFactory::Create("Q3-D9::Marginal", snr)), "Marginal from the bundle");
+        return check.Failures;
+    });
+}
+
+TEST(ModelLoadingTest, ABundleWithoutItsModelFolderFailsEveryRequest)
+{
+    InFreshProcess([] {
+        Checks check;
+        const TempDir dir;
+        setenv("VANT_CHEMISTRY_BUNDLE_DIR", dir.Path().c_str(), 1);
+        for (int i = 0; i < 2; ++i) {
+            try {
+                ModelFactory::Create("Q3-D9", snr);
+                check(false, "no error");
+            } catch (const Zorvik::Exception::ModelError& e) {
+                check(std::string{e.what()} ==
+                          "unable to load quill model updates from: " + dir.Path(),
+                      e.what());
+            }
+        }
+        return check.Failures;
+    });
+}
+
+TEST(ModelLoadingTest, ABundleWithABrokenFileFailsAndKeepsWhatItLoaded)
+{
+    InFreshProcess([] {
+        Checks check;
+        RegisterFakeForms();
+        const TempDir dir;
+        MakeBundle(dir, {{"a.json", ModelJson("bundle/a", ModelForm::Snr)},
+                         {"b.json", ModelJson("bundle/b", ModelForm::Snr, "0.5", "2.0.0")},
+                         {"c.json", ModelJson("bundle/c", ModelForm::Snr)}});
+        // The second request walks again and fails again: a.json's name is
+        // taken by then.
+        for (int i = 0; i < 2; ++i) {
+            try {
+                ModelFactory::Create("bundle/a", snr);
+                check(false, "no error");
+            } catch (const Zorvik::Exception::ModelError& e) {
+                check(std::string{e.what()} ==
+                          "unable to load quill model updates from: " + dir.Path(),
+                      e.what());
+            }
+        }
+        check(RegisteredRate(ModelName{ModelOrigin::Bundled, ModelForm::Snr, "bundle/a"}) == 0.5,
+              "a.json stays registered");
+        check(RegisteredRate(ModelName{ModelOrigin::Bundled, ModelForm::Snr, "bundle/c"}) == -1.0,
+              "the walk stopped at b.json");
+        return check.Failures;
+    });
+}
+
+TEST(ModelLoadingTest, AnEmptyBundleAddsNothing)
+{
+    InFreshProcess([] {
+        Checks check;
+        const TempDir dir;
+        const size_t before = ModelRegistry().size();
+        MakeBundle(dir, {{"readme.txt", "no models here"}});
+        check(!IsFake(ModelFactory::Create("Q3-D9", snr)), "compiled model");
+        check(ModelRegistry().size() == before, "nothing added");
+        return check.Failures;
+    });
+}
+
+// The first requests of a process, from 8 threads at once: the bundle is
+// loaded by one of them, and every thread gets the complete registry.
+TEST(ModelLoadingTest, FirstRequestsFromEightThreads)
+{
+    for (bool bundle : {false, true}) {
+        InFreshProcess([bundle] {
+            Checks check;
+            RegisterFakeForms();
+            const TempDir dir;
+            if (bundle)
+                MakeBundle(dir, {{"q3.json", ModelJson("Q3-D9", ModelForm::Snr)},
+                                 {"new.json", ModelJson("threads/new", ModelForm::PwSnr)}});
+            std::vector<int> fakes(8, -1);
+            std::vector<std::thread> threads;
+            for (size_t t = 0; t < fakes.size(); ++t) {
+                threads.emplace_back([t, &fakes, bundle] {
+                    int count = 0;
+                    for (int i = 0; i < 20; ++i) {
+                        count += IsFake(ModelFactory::Create("Q3-D9", snr));
+                        if (bundle) count += IsFake(ModelFactory::Create("threads/new", snr));
+                    }
+                    fakes[t] = count;
+                });
+            }
+            for (auto& thread : threads)
+                thread.join();
+            for (int count : fakes)
+                check(count == (bundle ? 40 : 0), "every request sees the same registry");
+            size_t bundled = 0;
+            for (const auto& entry : ModelRegistry())
+                bundled += entry.first.Origin == ModelOrigin::Bundled;
+            check(bundled == (bundle ? 2u : 0u), "the bundle loaded once");
+            return check.Failures;
+        });
+    }
+}
