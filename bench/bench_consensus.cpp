@@ -85,12 +85,13 @@ std::unique_ptr<ModelConfig> Q3D9()
         ->Create(Zorvik::Data::SNR{10, 7, 5, 12});
 }
 
-void BM_FillAlphaBeta(benchmark::State& state)
+/// Times FillAlphaBeta of the read against the template, with the refills
+/// and the cells the bands used.
+void TimeFills(benchmark::State& state, const Template& tpl,
+               const Zorvik::Data::MappedRead& read)
 {
-    const Window window = MakeWindow(static_cast<size_t>(state.range(0)));
-    const Template tpl{window.Template, Q3D9()};
-    const auto recursor = tpl.CreateRecursor(window.Read, 25.0);
-    const size_t rows = window.Read.Seq.size() + 1;
+    const auto recursor = tpl.CreateRecursor(read, 25.0);
+    const size_t rows = read.Seq.size() + 1;
     ScaledMatrix alpha{rows, tpl.Length() + 1, ScaledMatrix::FORWARD};
     ScaledMatrix beta{rows, tpl.Length() + 1, ScaledMatrix::REVERSE};
     int refills = 0;
@@ -104,6 +105,12 @@ void BM_FillAlphaBeta(benchmark::State& state)
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["refills"] = refills;
     state.counters["usedCells"] = static_cast<double>(alpha.UsedEntries() + beta.UsedEntries());
+}
+
+void BM_FillAlphaBeta(benchmark::State& state)
+{
+    const Window window = MakeWindow(static_cast<size_t>(state.range(0)));
+    TimeFills(state, Template{window.Template, Q3D9()}, window.Read);
 }
 BENCHMARK(BM_FillAlphaBeta)->Arg(500)->Unit(benchmark::kMicrosecond);
 
@@ -163,23 +170,8 @@ void BM_FillAlphaBetaPerModel(benchmark::State& state)
     const auto simulated = creator->Create(snr)->SimulateRead(&engine, bases, "bench");
     const Zorvik::Data::MappedRead read{simulated.first, Zorvik::Data::StrandType::FORWARD, 0,
                                         bases.size(), true, true};
-    const Template tpl{bases, creator->Create(snr)};
-    const auto recursor = tpl.CreateRecursor(read, 25.0);
-    const size_t rows = read.Seq.size() + 1;
-    ScaledMatrix alpha{rows, tpl.Length() + 1, ScaledMatrix::FORWARD};
-    ScaledMatrix beta{rows, tpl.Length() + 1, ScaledMatrix::REVERSE};
-    int refills = 0;
-    for (auto _ : state) {
-        alpha.Reset(rows, tpl.Length() + 1);
-        beta.Reset(rows, tpl.Length() + 1);
-        refills = recursor->FillAlphaBeta(tpl, alpha, beta, 1e-4);
-        benchmark::DoNotOptimize(beta.Get(0, 0));
-    }
     state.SetLabel(name.Chemistry + " read of " + std::to_string(read.Seq.size()));
-    state.counters["fills/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["refills"] = refills;
-    state.counters["usedCells"] = static_cast<double>(alpha.UsedEntries() + beta.UsedEntries());
+    TimeFills(state, Template{bases, creator->Create(snr)}, read);
 }
 BENCHMARK(BM_FillAlphaBetaPerModel)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 

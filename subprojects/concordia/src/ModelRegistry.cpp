@@ -33,8 +33,13 @@ void RegisterModels()
     T_Q5D5v1::RegisterChemistries();
     T_Q5D5v2::RegisterChemistries();
     T_Q6D6v5::RegisterChemistries();
-    // The four model forms read from files register here, in this order:
-    // Marginal, PwSnrA, PwSnr, Snr.
+
+    // The four model forms read from files register here, each with its form
+    // creator with ModelFormFactory, in this order:
+    //   Marginal::RegisterForm();
+    //   PwSnrA::RegisterForm();
+    //   PwSnr::RegisterForm();
+    //   Snr::RegisterForm();
 }
 
 namespace {

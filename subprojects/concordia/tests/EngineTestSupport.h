@@ -4,8 +4,11 @@
 // Reads, models and mutation lists shared by the evaluator tests.
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "FakeModel.h"
 #include "ModelRegistry.h"
@@ -102,6 +105,19 @@ inline Zorvik::Consensus::Mutation ToReverseStrand(const Zorvik::Consensus::Muta
     if (m.Type == MutationType::INSERTION) return Mutation::Insertion(length - m.Start, bases);
     if (m.Type == MutationType::DELETION) return Mutation::Deletion(length - m.End(), m.Length);
     return Mutation::Substitution(length - m.End(), bases);
+}
+
+/// Expects the model to refuse the template with std::invalid_argument and
+/// the message.
+inline void ExpectInvalidTemplate(const Zorvik::Consensus::ModelConfig& model,
+                                  const std::string& tpl, const std::string& message)
+{
+    try {
+        model.MakeTemplatePositions(tpl);
+        ADD_FAILURE() << "no error for " << message;
+    } catch (const std::invalid_argument& e) {
+        EXPECT_EQ(message, e.what());
+    }
 }
 
 }  // namespace concordia_test

@@ -8,6 +8,7 @@
 
 #include "AbstractRecursor.h"
 #include "BaseCodes.h"
+#include "EngineTestSupport.h"
 #include "ModelRegistry.h"
 #include "ScaledMatrix.h"
 #include "StateError.h"
@@ -136,25 +137,13 @@ TEST(Q3D9ModelTest, SignalToNoiseIsClamped)
 TEST(Q3D9ModelTest, InvalidTemplateLetters)
 {
     const auto model = Q3D9();
-    struct Case
-    {
-        std::string Template;
-        std::string Message;
-    };
-    const std::vector<Case> cases{
-        {"AX", "invalid character ('X', ordinal 88) in template at position 1!"},
-        {"UA", "invalid character ('U', ordinal 85) in template at position 0!"},
-        {std::string{static_cast<char>(0xE9), 'A'},
-         "invalid character ('\xE9', ordinal -23) in template at position 0!"},
-    };
-    for (const auto& c : cases) {
-        try {
-            model->MakeTemplatePositions(c.Template);
-            FAIL() << c.Message;
-        } catch (const std::invalid_argument& e) {
-            EXPECT_EQ(c.Message, e.what());
-        }
-    }
+    concordia_test::ExpectInvalidTemplate(
+        *model, "AX", "invalid character ('X', ordinal 88) in template at position 1!");
+    concordia_test::ExpectInvalidTemplate(
+        *model, "UA", "invalid character ('U', ordinal 85) in template at position 0!");
+    concordia_test::ExpectInvalidTemplate(
+        *model, std::string{static_cast<char>(0xE9), 'A'},
+        "invalid character ('\xE9', ordinal -23) in template at position 0!");
 }
 
 TEST(Q3D9ModelTest, ReadEncodingAndCounterWeight)

@@ -86,24 +86,10 @@ TEST(T_Q5D5BetaModelTest, TemplatePositions)
     EXPECT_TRUE(model->MakeTemplatePositions("").empty());
     ExpectPosition(model->MakeTemplatePositions("A")[0], 'A', A, {1, 0, 0, 0}, "A alone");
 
-    struct Case
-    {
-        std::string Template;
-        std::string Message;
-    };
-    const std::vector<Case> cases{
-        {"AXG", "invalid character ('X', ordinal 88) in template at position 1!"},
-        {std::string{static_cast<char>(0xC3), 'A'},
-         "invalid character ('\xC3', ordinal -61) in template at position 0!"},
-    };
-    for (const auto& c : cases) {
-        try {
-            model->MakeTemplatePositions(c.Template);
-            FAIL() << c.Message;
-        } catch (const std::invalid_argument& e) {
-            EXPECT_EQ(c.Message, e.what());
-        }
-    }
+    ExpectInvalidTemplate(*model, "AXG",
+                          "invalid character ('X', ordinal 88) in template at position 1!");
+    ExpectInvalidTemplate(*model, std::string{static_cast<char>(0xC3), 'A'},
+                          "invalid character ('\xC3', ordinal -61) in template at position 0!");
 }
 
 TEST(T_Q5D5BetaModelTest, EmissionLookupsAndMoments)

@@ -5,6 +5,7 @@
 
 #include "BaseCodes.h"
 #include "Recursor.h"
+#include "models/CompiledRecursor.h"
 #include "StateError.h"
 #include "models/ContextPositions.h"
 #include "models/ModelTables.h"
@@ -21,38 +22,20 @@ double TableEmissionPr(const PulseWidthTables& tables, size_t row, uint8_t outco
     });
 }
 
-/// The recursor of every pulse-width chemistry: the emission hooks read its
-/// tables.
-class PulseWidthRecursor : public Recursor<PulseWidthRecursor>
+/// The emission hooks of every pulse-width chemistry's recursor: lookups in
+/// its tables.
+struct PulseWidthHooks
 {
-public:
-    PulseWidthRecursor(const PulseWidthTables& tables, Data::MappedRead&& read, double scoreDiff,
-                       std::vector<uint8_t>&& codes, double weight)
-        : Recursor{std::move(read), scoreDiff, std::move(codes), weight}
-        , tables_{tables}
-        , negLogCounterWeight_{-std::log(weight)}
-    {
-    }
+    const PulseWidthTables* Tables;
 
-    double MatchEmissionPr(uint8_t r, uint8_t a, uint8_t b) const
+    double Match(uint8_t r, uint8_t a, uint8_t b) const { return TableEmissionPr(*Tables, 0, r, a, b); }
+    double Insertion(MoveType move, uint8_t r, uint8_t a, uint8_t b) const
     {
-        return TableEmissionPr(tables_, 0, r, a, b);
+        return TableEmissionPr(*Tables, static_cast<size_t>(move), r, a, b);
     }
-
-    double InsertionEmissionPr(MoveType move, uint8_t r, uint8_t a, uint8_t b) const
-    {
-        return TableEmissionPr(tables_, static_cast<size_t>(move), r, a, b);
-    }
-
-    double CounterWeightCorrection(size_t n) const override
-    {
-        return static_cast<double>(n) * negLogCounterWeight_;
-    }
-
-private:
-    const PulseWidthTables& tables_;
-    double negLogCounterWeight_;
 };
+
+using PulseWidthRecursor = CompiledRecursor<PulseWidthHooks>;
 
 std::vector<TemplatePosition> PositionsOf(const PulseWidthTables& tables, const Data::SNR& snr,
                                           const std::string& tpl)
@@ -97,8 +80,8 @@ std::unique_ptr<AbstractRecursor> PulseWidthModel::CreateRecursor(const Data::Ma
         },
         16);
     auto codes = PulseWidth::EncodeRead(read);
-    return std::make_unique<PulseWidthRecursor>(tables_, Data::MappedRead{read}, scoreDiff,
-                                                std::move(codes), counterWeight);
+    return std::make_unique<PulseWidthRecursor>(PulseWidthHooks{&tables_}, Data::MappedRead{read},
+                                                scoreDiff, std::move(codes), counterWeight);
 }
 
 std::vector<TemplatePosition> PulseWidthModel::MakeTemplatePositions(const std::string& tpl) const
@@ -154,10 +137,9 @@ SampledEmission SampleEmission(const PulseWidthTables& tables, std::minstd_rand0
                                MoveType move, const uint8_t& a, const uint8_t& b)
 {
     const size_t row = EmittingRow(move);
-    double weights[12];
-    for (uint8_t outcome = 0; outcome < 12; ++outcome)
-        weights[outcome] = TableEmissionPr(tables, row, outcome, a, b);
-    return SampleOutcomeEmission(engine, weights);
+    return SampleOutcomeEmission(engine, [&tables, row, a, b](uint8_t outcome) {
+        return TableEmissionPr(tables, row, outcome, a, b);
+    });
 }
 
 SimulatedRead Simulate(const PulseWidthTables& tables, std::minstd_rand0* engine,
@@ -168,8 +150,8 @@ SimulatedRead Simulate(const PulseWidthTables& tables, std::minstd_rand0* engine
         [&tables](const Data::SNR& snr, const std::string& bases) {
             return PositionsOf(tables, snr, bases);
         },
-        [&tables, engine](MoveType move, uint8_t a, uint8_t b) {
-            return SampleEmission(tables, engine, move, a, b);
+        [&tables](std::minstd_rand0* e, MoveType move, const uint8_t& a, const uint8_t& b) {
+            return SampleEmission(tables, e, move, a, b);
         });
 }
 

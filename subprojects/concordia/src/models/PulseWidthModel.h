@@ -63,6 +63,15 @@ private:
     double moments_[16][3][2];
 };
 
+/// The model of the chemistry whose tables are T, built from the ratios
+/// alone as its creator builds it.
+template <const PulseWidthTables& T>
+class CompiledPulseWidthModel : public PulseWidthModel
+{
+public:
+    explicit CompiledPulseWidthModel(const Data::SNR& snr) : PulseWidthModel{T, snr} {}
+};
+
 namespace PulseWidth {
 
 /// The read outcomes of a read's bases and pulse widths. A pulse width of 0

@@ -12,6 +12,7 @@
 #include "ModelConfig.h"
 #include "Read.h"
 #include "Recursor.h"
+#include "models/CompiledRecursor.h"
 #include "SNR.h"
 #include "models/ContextPositions.h"
 #include "models/ModelTables.h"
@@ -100,34 +101,17 @@ private:
     double transitions_[8][4];
 };
 
-class Q3D9NoCovRecursor : public Recursor<Q3D9NoCovRecursor>
+/// The emission hooks of the recursor.
+struct Q3D9NoCovHooks
 {
-public:
-    Q3D9NoCovRecursor(Data::MappedRead&& read, double scoreDiff, std::vector<uint8_t>&& codes,
-                      double weight)
-        : Recursor{std::move(read), scoreDiff, std::move(codes), weight}
-        , negLogCounterWeight_{-std::log(weight)}
-    {
-    }
-
-    static double MatchEmissionPr(uint8_t r, uint8_t a, uint8_t b)
-    {
-        return Q3D9NoCov::MatchEmissionPr(r, a, b);
-    }
-
-    static double InsertionEmissionPr(MoveType move, uint8_t r, uint8_t a, uint8_t b)
+    double Match(uint8_t r, uint8_t a, uint8_t b) const { return Q3D9NoCov::MatchEmissionPr(r, a, b); }
+    double Insertion(MoveType move, uint8_t r, uint8_t a, uint8_t b) const
     {
         return Q3D9NoCov::InsertionEmissionPr(move, r, a, b);
     }
-
-    double CounterWeightCorrection(size_t n) const override
-    {
-        return static_cast<double>(n) * negLogCounterWeight_;
-    }
-
-private:
-    double negLogCounterWeight_;
 };
+
+using Q3D9NoCovRecursor = CompiledRecursor<Q3D9NoCovHooks>;
 
 /// The positions of tpl under the model: each carries the transition
 /// probabilities of its context, averaged over ambiguous bases.
@@ -173,8 +157,8 @@ std::unique_ptr<AbstractRecursor> Q3D9NoCov_Model::CreateRecursor(const Data::Ma
         },
         8);
     auto codes = EncodeReadBases(read.Seq);
-    return std::make_unique<Q3D9NoCovRecursor>(Data::MappedRead{read}, scoreDiff,
-                                               std::move(codes), counterWeight);
+    return std::make_unique<Q3D9NoCovRecursor>(Q3D9NoCovHooks{}, Data::MappedRead{read},
+                                               scoreDiff, std::move(codes), counterWeight);
 }
 
 std::vector<TemplatePosition> Q3D9NoCov_Model::MakeTemplatePositions(const std::string& tpl) const
@@ -218,10 +202,7 @@ SampledEmission SampleEmission(std::minstd_rand0* engine, MoveType move, const u
                                const uint8_t& b)
 {
     const size_t row = EmittingRow(move);
-    double weights[4];
-    for (uint8_t r = 0; r < 4; ++r)
-        weights[r] = EmissionPr(row, r, a, b);
-    return SampleBaseEmission(engine, weights);
+    return SampleBaseEmission(engine, [row, a, b](uint8_t r) { return EmissionPr(row, r, a, b); });
 }
 
 std::pair<Data::SNR, std::vector<TemplatePosition>> TemplatePositionsForSnr(
@@ -233,10 +214,7 @@ std::pair<Data::SNR, std::vector<TemplatePosition>> TemplatePositionsForSnr(
 SimulatedRead Simulate(std::minstd_rand0* engine, const std::string& tpl,
                        const std::string& readName)
 {
-    return SimulateWalk(engine, tpl, readName, snrMin, snrMax, PositionsForSnr,
-                        [engine](MoveType move, uint8_t a, uint8_t b) {
-                            return SampleEmission(engine, move, a, b);
-                        });
+    return SimulateWalk(engine, tpl, readName, snrMin, snrMax, PositionsForSnr, SampleEmission);
 }
 
 void RegisterChemistries()

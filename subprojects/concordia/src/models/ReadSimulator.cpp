@@ -23,6 +23,8 @@ Data::SNR DrawSNR(std::minstd_rand0* engine, const Data::SNR& lo, const Data::SN
     return snr;
 }
 
+namespace internal {
+
 SampledEmission SampleBaseEmission(std::minstd_rand0* engine, const double (&weights)[4])
 {
     std::discrete_distribution<int> draw{std::begin(weights), std::end(weights)};
@@ -42,6 +44,8 @@ SampledEmission SampleOutcomeEmission(std::minstd_rand0* engine, const double (&
     const uint8_t ipd = DrawSmall(engine, 1, 5);
     return SampledEmission{"ACGT"[outcome % 4], static_cast<uint8_t>(pulseWidth), ipd};
 }
+
+}  // namespace internal
 
 }  // namespace Consensus
 }  // namespace Zorvik

@@ -43,21 +43,42 @@ using SimulatedRead = std::pair<Data::Read, std::vector<MoveType>>;
 /// u × (hi − lo) + lo with u uniform in [0, 1).
 Data::SNR DrawSNR(std::minstd_rand0* engine, const Data::SNR& lo, const Data::SNR& hi);
 
-/// A bases-only emission: the base from the weights of A, C, G, T, then a
-/// pulse width uniform in 1..3 and an inter-pulse duration uniform in 1..5.
+namespace internal {
 SampledEmission SampleBaseEmission(std::minstd_rand0* engine, const double (&weights)[4]);
-
-/// A pulse-width emission: one of the twelve read outcomes (base + 4 ×
-/// (pulse-width class − 1)) from their weights gives the base and the pulse
-/// width, then the inter-pulse duration is uniform in 1..5.
 SampledEmission SampleOutcomeEmission(std::minstd_rand0* engine, const double (&weights)[12]);
+}  // namespace internal
+
+/// A bases-only emission: the base from the weights weightOf(r) of A, C, G,
+/// T (r = 0..3), then a pulse width uniform in 1..3 and an inter-pulse
+/// duration uniform in 1..5.
+template <typename WeightOf>
+SampledEmission SampleBaseEmission(std::minstd_rand0* engine, WeightOf&& weightOf)
+{
+    double weights[4];
+    for (uint8_t r = 0; r < 4; ++r)
+        weights[r] = weightOf(r);
+    return internal::SampleBaseEmission(engine, weights);
+}
+
+/// A pulse-width emission: one of the twelve read outcomes o = base + 4 ×
+/// (pulse-width class − 1), drawn from the weights weightOf(o), gives the
+/// base and the pulse width, then the inter-pulse duration is uniform in
+/// 1..5.
+template <typename WeightOf>
+SampledEmission SampleOutcomeEmission(std::minstd_rand0* engine, WeightOf&& weightOf)
+{
+    double weights[12];
+    for (uint8_t o = 0; o < 12; ++o)
+        weights[o] = weightOf(o);
+    return internal::SampleOutcomeEmission(engine, weights);
+}
 
 /// The read emitted along the positions. The first position is matched
 /// without a draw; after it each step draws MATCH, SAME_BASE_INSERT,
 /// OTHER_BASE_INSERT or DELETION from the probabilities of the position just
-/// passed, and an emitting move calls sample(move, a, b) with a the code of
-/// that position (A before the first) and b the code of the next: the
-/// contexts of the recursion. The walk ends once the last position has been
+/// passed, and an emitting move calls sample(engine, move, a, b) with a the
+/// code of that position (A before the first) and b the code of the next:
+/// the contexts of the recursion. The walk ends once the last position has been
 /// matched or deleted, so it never inserts after it.
 template <typename Sample>
 SimulatedRead WalkTemplate(std::minstd_rand0* engine, const std::vector<TemplatePosition>& positions,
@@ -79,7 +100,7 @@ SimulatedRead WalkTemplate(std::minstd_rand0* engine, const std::vector<Template
         }
         moves.push_back(move);
         if (move != MoveType::DELETION) {
-            const SampledEmission e = sample(move, first, positions[i].BaseCode);
+            const SampledEmission e = sample(engine, move, first, positions[i].BaseCode);
             bases.push_back(e.Base);
             pulseWidths.push_back(e.PulseWidth);
             ipds.push_back(e.Ipd);

@@ -9,6 +9,7 @@
 #include "ModelConfig.h"
 #include "Read.h"
 #include "Recursor.h"
+#include "models/CompiledRecursor.h"
 #include "models/ContextPositions.h"
 #include "models/ModelTables.h"
 
@@ -80,34 +81,17 @@ public:
                             bool secondMoment) const override;
 };
 
-class T_Q5D5Beta_Recursor : public Recursor<T_Q5D5Beta_Recursor>
+/// The emission hooks of the recursor.
+struct T_Q5D5BetaHooks
 {
-public:
-    T_Q5D5Beta_Recursor(Data::MappedRead&& read, double scoreDiff, std::vector<uint8_t>&& codes,
-                        double weight)
-        : Recursor{std::move(read), scoreDiff, std::move(codes), weight}
-        , negLogCounterWeight_{-std::log(weight)}
-    {
-    }
-
-    static double MatchEmissionPr(uint8_t r, uint8_t a, uint8_t b)
-    {
-        return T_Q5D5Beta::MatchEmissionPr(r, a, b);
-    }
-
-    static double InsertionEmissionPr(MoveType move, uint8_t r, uint8_t a, uint8_t b)
+    double Match(uint8_t r, uint8_t a, uint8_t b) const { return EmissionPr(0, r, a, b); }
+    double Insertion(MoveType move, uint8_t r, uint8_t a, uint8_t b) const
     {
         return EmissionPr(static_cast<size_t>(move), r, a, b);
     }
-
-    double CounterWeightCorrection(size_t n) const override
-    {
-        return static_cast<double>(n) * negLogCounterWeight_;
-    }
-
-private:
-    double negLogCounterWeight_;
 };
+
+using T_Q5D5Beta_Recursor = CompiledRecursor<T_Q5D5BetaHooks>;
 
 std::vector<TemplatePosition> BuildPositions(const std::string& tpl)
 {
@@ -132,8 +116,8 @@ std::unique_ptr<AbstractRecursor> T_Q5D5Beta_Model::CreateRecursor(const Data::M
         },
         8);
     auto codes = EncodeReadBases(read.Seq);
-    return std::make_unique<T_Q5D5Beta_Recursor>(Data::MappedRead{read}, scoreDiff,
-                                                 std::move(codes), counterWeight);
+    return std::make_unique<T_Q5D5Beta_Recursor>(T_Q5D5BetaHooks{}, Data::MappedRead{read},
+                                                 scoreDiff, std::move(codes), counterWeight);
 }
 
 std::vector<TemplatePosition> T_Q5D5Beta_Model::MakeTemplatePositions(const std::string& tpl) const
@@ -169,19 +153,13 @@ SampledEmission SampleEmission(std::minstd_rand0* engine, MoveType move, const u
                                const uint8_t& b)
 {
     const size_t row = EmittingRow(move);
-    double weights[4];
-    for (uint8_t r = 0; r < 4; ++r)
-        weights[r] = EmissionPr(row, r, a, b);
-    return SampleBaseEmission(engine, weights);
+    return SampleBaseEmission(engine, [row, a, b](uint8_t r) { return EmissionPr(row, r, a, b); });
 }
 
 SimulatedRead Simulate(std::minstd_rand0* engine, const std::string& tpl,
                        const std::string& readName)
 {
-    return SimulateWalk(engine, tpl, readName, snrMin, snrMax, PositionsForSnr,
-                        [engine](MoveType move, uint8_t a, uint8_t b) {
-                            return SampleEmission(engine, move, a, b);
-                        });
+    return SimulateWalk(engine, tpl, readName, snrMin, snrMax, PositionsForSnr, SampleEmission);
 }
 
 std::pair<Data::SNR, std::vector<TemplatePosition>> TemplatePositionsForSnr(

@@ -9,9 +9,6 @@ namespace T_Q5D5v1 {
 namespace {
 
 using namespace PwContext;
-constexpr auto MATCH = MoveType::MATCH;
-constexpr auto SAME_BASE_INSERT = MoveType::SAME_BASE_INSERT;
-constexpr auto OTHER_BASE_INSERT = MoveType::OTHER_BASE_INSERT;
 
 // The documented rows.
 constexpr ListedTransitions listedTransitions[] = {
@@ -30,17 +27,17 @@ constexpr ListedTransitions listedTransitions[] = {
 };
 
 constexpr ListedEmissions listedEmissions[] = {
-    {MATCH, AA,
+    {MoveType::MATCH, AA,
      {0.0516695237, 0.000856759021, 0.000805765869, 6.40098033e-05, 0.0735681929, 0.000490647727,
       0.00171763848, 1.66588276e-05, 0.864949369, 0.00298262543, 0.0027926093, 6.28389773e-05}},
-    {MATCH, AC,
+    {MoveType::MATCH, AC,
      {0.00543436007, 0.011889156, 0.000101241451, 0.000115879948, 0.0161576112, 0.0379073447,
       0.00013138862, 0.000162963331, 0.0238359857, 0.903407615, 0.000310425863, 0.00051517498}},
-    {SAME_BASE_INSERT, AC,
+    {MoveType::SAME_BASE_INSERT, AC,
      {0.000455211501, 0.10721842, 0.000455211501, 0.000455211501, 0.000455211501, 0.0880290507,
       0.000455211501, 0.000455211501, 0.000455211501, 0.798379568, 0.000455211501,
       0.000455211501}},
-    {OTHER_BASE_INSERT, AA,
+    {MoveType::OTHER_BASE_INSERT, AA,
      {0.000154038684, 0.0291154091, 0.423444453, 0.0352058932, 0.000154038684, 0.0176086145,
       0.149856392, 0.0151919119, 0.000154038684, 0.0916984378, 0.168808535, 0.067838043}},
 };
@@ -64,11 +61,7 @@ constexpr PulseWidthTables tables = CompleteTables(
     SnrChannelRule::A_CHANNEL, listedTransitions, listedEmissions, rowSources,
     EmissionBounds{false, 0.0, 0.0});
 
-class T_Q5D5v1_Model : public PulseWidthModel
-{
-public:
-    explicit T_Q5D5v1_Model(const Data::SNR& snr) : PulseWidthModel{tables, snr} {}
-};
+using T_Q5D5v1_Model = CompiledPulseWidthModel<tables>;
 
 }  // namespace
 

@@ -9,9 +9,6 @@ namespace T_Q5D5v2 {
 namespace {
 
 using namespace PwContext;
-constexpr auto MATCH = MoveType::MATCH;
-constexpr auto SAME_BASE_INSERT = MoveType::SAME_BASE_INSERT;
-constexpr auto OTHER_BASE_INSERT = MoveType::OTHER_BASE_INSERT;
 
 // The documented rows.
 constexpr ListedTransitions listedTransitions[] = {
@@ -30,18 +27,18 @@ constexpr ListedTransitions listedTransitions[] = {
 };
 
 constexpr ListedEmissions listedEmissions[] = {
-    {MATCH, AA,
+    {MoveType::MATCH, AA,
      {0.050560033, 0.00144763859, 0.000163177865, 2.0867935e-05, 0.0726032734, 0.000842439402,
       0.000271423794, 8.43974963e-06, 0.869290866, 0.00413508802, 0.000521750699,
       0.000118837204}},
-    {SAME_BASE_INSERT, AA,
+    {MoveType::SAME_BASE_INSERT, AA,
      {0.271862342, 0.000108958984, 0.000108958984, 0.000108958984, 0.160747222, 0.000108958984,
       0.000108958984, 0.000108958984, 0.56586501, 0.000108958984, 0.000108958984,
       0.000108958984}},
-    {OTHER_BASE_INSERT, AA,
+    {MoveType::OTHER_BASE_INSERT, AA,
      {0.000103010778, 0.0380995742, 0.426353247, 0.0339918103, 0.000103010778, 0.0211011476,
       0.126299789, 0.0147406207, 0.000103010778, 0.111827288, 0.148961708, 0.0778007297}},
-    {MATCH, AC,
+    {MoveType::MATCH, AC,
      {0.00462830888, 0.0139517191, 0.000101186697, 5.67650713e-05, 0.0160684007, 0.0406243136,
       0.000138793033, 5.62552642e-05, 0.0190043135, 0.904879566, 0.000174480994,
       0.000295282359}},
@@ -68,11 +65,7 @@ constexpr PulseWidthTables tables = CompleteTables(
     Data::SNR{9.799212, 17.958242, 9.744069, 14.595276}, SnrChannelRule::SECOND_BASE,
     listedTransitions, listedEmissions, rowSources, EmissionBounds{false, 0.0, 0.0});
 
-class T_Q5D5v2_Model : public PulseWidthModel
-{
-public:
-    explicit T_Q5D5v2_Model(const Data::SNR& snr) : PulseWidthModel{tables, snr} {}
-};
+using T_Q5D5v2_Model = CompiledPulseWidthModel<tables>;
 
 }  // namespace
 

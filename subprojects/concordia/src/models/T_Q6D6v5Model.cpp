@@ -9,9 +9,6 @@ namespace T_Q6D6v5 {
 namespace {
 
 using namespace PwContext;
-constexpr auto MATCH = MoveType::MATCH;
-constexpr auto SAME_BASE_INSERT = MoveType::SAME_BASE_INSERT;
-constexpr auto OTHER_BASE_INSERT = MoveType::OTHER_BASE_INSERT;
 
 // The documented rows.
 constexpr ListedTransitions listedTransitions[] = {
@@ -34,14 +31,14 @@ constexpr ListedTransitions listedTransitions[] = {
 };
 
 constexpr ListedEmissions listedEmissions[] = {
-    {MATCH, AA,
+    {MoveType::MATCH, AA,
      {0, 0.000180313185, 0, 1.01091615e-06, 0.00352197085, 0.019010118, 7.33665722e-06,
       2.45437478e-05, 0.964232358, 0.012245689, 0.000606040406, 0.000170618772}},
-    {SAME_BASE_INSERT, AA, {0, 0, 0, 0, 0.0761051598, 0, 0, 0, 0.92389484, 0, 0, 0}},
-    {OTHER_BASE_INSERT, AA,
+    {MoveType::SAME_BASE_INSERT, AA, {0, 0, 0, 0, 0.0761051598, 0, 0, 0, 0.92389484, 0, 0, 0}},
+    {MoveType::OTHER_BASE_INSERT, AA,
      {0, 0.00627065742, 0, 0.00577886791, 0, 0.0961851139, 0.0196517555, 0.0623361085, 0,
       0.300764084, 0.342927482, 0.16608593}},
-    {MATCH, AC,
+    {MoveType::MATCH, AC,
      {0, 0.00163157289, 0, 1.61106086e-05, 0.0002339041, 0.015752956, 1.98545947e-07,
       6.14642833e-05, 0.00292805283, 0.979067531, 0.000265869341, 4.23399988e-05}},
 };
@@ -67,11 +64,7 @@ constexpr PulseWidthTables tables = CompleteTables(
     Data::SNR{8.06702614, 15.2471046, 7.02776623, 11.3469543}, SnrChannelRule::SECOND_BASE,
     listedTransitions, listedEmissions, rowSources, EmissionBounds{true, 4.29817416e-12, 1.2e-9});
 
-class T_Q6D6v5_Model : public PulseWidthModel
-{
-public:
-    explicit T_Q6D6v5_Model(const Data::SNR& snr) : PulseWidthModel{tables, snr} {}
-};
+using T_Q6D6v5_Model = CompiledPulseWidthModel<tables>;
 
 }  // namespace
 
