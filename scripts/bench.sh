@@ -10,33 +10,20 @@
 #   BUILD_DIR          build folder (default: ./build)
 #   JOBS               build jobs (default: all processors)
 # Arguments are passed to every benchmark, e.g. --benchmark_filter=Read.
+# "bench.sh polish" runs the polish benchmark (bench/polish.sh) instead.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+if [ "${1:-}" = polish ]; then
+  shift
+  exec bash "$root/bench/polish.sh" "$@"
+fi
 build=${BUILD_DIR:-$root/build}
 data=${TAVRIN_BENCH_DATA:-$build/bench-data}
 
 bash "$root/scripts/build.sh" -DTAVRIN_BUILD_BENCH=ON
 simdata=$build/bin/tavrin3-simdata
 
-# make_run FOLDER OPTIONS...: runs the generator unless FOLDER already holds
-# the output of exactly these options.
-make_run() {
-  local folder=$1
-  shift
-  local want
-  want=$("$simdata" --print-command "$@")
-  if [ -f "$folder/manifest.json" ] && grep -qF "\"command\": \"$want\"" "$folder/manifest.json"; then
-    echo "bench: reusing $folder"
-    return
-  fi
-  rm -rf "$folder"
-  echo "bench: generating $folder"
-  if [ -x /usr/bin/time ]; then
-    /usr/bin/time -f "bench: generator took %e s, peak memory %M KiB" "$simdata" "$@" "$folder"
-  else
-    "$simdata" "$@" "$folder"
-  fi
-}
+source "$root/scripts/bench-data.sh"
 
 mkdir -p "$data"
 # 100,000 subreads for the record and file benchmarks.

@@ -145,8 +145,20 @@ bool PolishWindow(WindowJob& job, int32_t start, int32_t length)
         return false;
     }
     const std::string polished = integrator;
-    std::vector<uint8_t> clamped = Consensus::ClampedConsensusQVs(integrator);
-    Consensus::QualityValues qualities = Consensus::ConsensusQVs(integrator);
+    std::vector<uint8_t> clamped;
+    Consensus::QualityValues qualities;
+    if (valid > 0) {
+        clamped = Consensus::ClampedConsensusQVs(integrator);
+        qualities = Consensus::ConsensusQVs(integrator);
+    } else {
+        // No read speaks for these bases: they get quality 0, which also
+        // brings the transcript's predicted accuracy down.
+        clamped.assign(polished.size(), 0);
+        qualities.Qualities.assign(polished.size(), 0);
+        qualities.DeletionQVs.assign(polished.size(), 0);
+        qualities.InsertionQVs.assign(polished.size(), 0);
+        qualities.SubstitutionQVs.assign(polished.size(), 0);
+    }
     job.PolishedBases += polished;
     job.ClampedQualities.push_back(std::move(clamped));
     job.ConsensusQualities.push_back(std::move(qualities));
