@@ -166,6 +166,20 @@ BAM::DataSetType InputDataSetType(const std::string& input)
     }
 }
 
+bool IsReadInput(BAM::DataSetType type)
+{
+    switch (type) {
+        case BAM::DataSetType::ALIGNMENT_SET:
+        case BAM::DataSetType::CONSENSUS_ALIGNMENT_SET:
+        case BAM::DataSetType::CONSENSUS_READ_SET:
+        case BAM::DataSetType::SUBREAD_SET:
+        case BAM::DataSetType::TRANSCRIPT_SET:
+            return true;
+        default:
+            return false;
+    }
+}
+
 OutputSet::OutputSet(std::vector<std::string> inputs)
 {
     for (const std::string& input : inputs)

@@ -93,6 +93,11 @@ std::vector<std::string> InputFilesOf(const std::string& input);
 /// when it cannot be read as a dataset.
 BAM::DataSetType InputDataSetType(const std::string& input);
 
+/// Whether a dataset of this type holds reads that a tool takes as its main
+/// input: alignment, consensus alignment, consensus read, subread and
+/// transcript sets.
+bool IsReadInput(BAM::DataSetType type);
+
 /// The absolute path with every symbolic link and "."/".." resolved; for a
 /// file that does not exist yet, OutputEntryPath.
 std::string ResolvedPath(const std::string& path);

@@ -164,17 +164,9 @@ void IndiaWorkflow::ParsePositionalArgs(const std::vector<std::string>& args, In
     if (!BAM::PathExists(reads))
         Fatal("ParsePositionalArgs", "Input data file does not exist: " + reads);
     const BAM::DataSetType readsType = Utility::InputDataSetType(reads);
-    switch (readsType) {
-        case BAM::DataSetType::ALIGNMENT_SET:
-        case BAM::DataSetType::CONSENSUS_ALIGNMENT_SET:
-        case BAM::DataSetType::CONSENSUS_READ_SET:
-        case BAM::DataSetType::SUBREAD_SET:
-        case BAM::DataSetType::TRANSCRIPT_SET:
-            break;
-        default:
-            Fatal("ParsePositionalArgs", "Unsupported input data file " + reads + " of type " +
-                                             BAM::DataSet::TypeName(readsType));
-    }
+    if (!Utility::IsReadInput(readsType))
+        Fatal("ParsePositionalArgs", "Unsupported input data file " + reads + " of type " +
+                                         BAM::DataSet::TypeName(readsType));
     input.Name = reads;
     input.Type = readsType;
 

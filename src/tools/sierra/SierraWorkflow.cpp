@@ -43,20 +43,6 @@ namespace {
 
 constexpr size_t kReserved = 10000000;
 
-bool IsAcceptedInput(BAM::DataSetType type)
-{
-    switch (type) {
-        case BAM::DataSetType::ALIGNMENT_SET:
-        case BAM::DataSetType::CONSENSUS_ALIGNMENT_SET:
-        case BAM::DataSetType::CONSENSUS_READ_SET:
-        case BAM::DataSetType::SUBREAD_SET:
-        case BAM::DataSetType::TRANSCRIPT_SET:
-            return true;
-        default:
-            return false;
-    }
-}
-
 bool IsFolder(const std::string& path)
 {
     struct stat info;
@@ -81,7 +67,7 @@ int CheckArguments(const std::vector<std::string>& args)
         internal::FatalExit("ParsePositionalArgs", "Input data file does not exist: " + input);
     {
         const BAM::DataSetType type = Utility::InputDataSetType(input);
-        if (!IsAcceptedInput(type))
+        if (!Utility::IsReadInput(type))
             internal::FatalExit("ParsePositionalArgs", "Unsupported input data file " + input +
                                                            " of type " +
                                                            BAM::DataSet::TypeName(type));
