@@ -17,13 +17,11 @@
 #include "MM2Helper.h"
 #include "OutputPrefix.h"
 #include "OutputSet.h"
-#include "PeakRss.h"
+#include "RunStatistics.h"
 #include "ToolLogger.h"
+#include "TranscriptSetOutput.h"
 #include "dataset/DataSet.h"
-#include "dataset/DataSetMetadata.h"
 #include "dataset/DataSetType.h"
-#include "dataset/ExternalResource.h"
-#include "dataset/Timestamp.h"
 #include "index/ZqiFilter.h"
 #include "index/ZqiFilterQuery.h"
 #include "io/FileUtils.h"
@@ -59,14 +57,18 @@ bool EndsWith(const std::string& text, const std::string& suffix)
            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-void CheckInput(const std::string& path, const std::vector<BAM::DataSetType>& accepted)
+void CheckInput(const std::string& path, bool (*accepted)(BAM::DataSetType))
 {
     if (!BAM::PathExists(path)) ArgumentFailure("Input data file does not exist: " + path);
     const BAM::DataSetType type = Utility::InputDataSetType(path);
-    for (const auto ok : accepted)
-        if (type == ok) return;
-    ArgumentFailure("Unsupported input data file " + path + " of type " +
-                    BAM::DataSet::TypeName(type));
+    if (!accepted(type))
+        ArgumentFailure("Unsupported input data file " + path + " of type " +
+                        BAM::DataSet::TypeName(type));
+}
+
+bool IsSubreadInput(BAM::DataSetType type)
+{
+    return type == BAM::DataSetType::ALIGNMENT_SET || type == BAM::DataSetType::SUBREAD_SET;
 }
 
 // Returns false after writing the usage text when the argument count is wrong.
@@ -78,10 +80,8 @@ bool ParsePositionalArgs(const std::vector<std::string>& args)
                   << std::endl;
         return false;
     }
-    using T = BAM::DataSetType;
-    CheckInput(args[0], {T::ALIGNMENT_SET, T::CONSENSUS_ALIGNMENT_SET, T::CONSENSUS_READ_SET,
-                         T::SUBREAD_SET, T::TRANSCRIPT_SET});
-    CheckInput(args[1], {T::ALIGNMENT_SET, T::SUBREAD_SET});
+    CheckInput(args[0], &Utility::IsReadInput);
+    CheckInput(args[1], &IsSubreadInput);
     if (BAM::PathExists(args[2]))
         TANGO_LOG(WARN, "ParsePositionalArgs")
             << "Warning: Overwriting existing output file: " << args[2];
@@ -245,27 +245,16 @@ void WriteTranscriptSet(const std::string& input, bool isXml, const std::string&
         inputName = dataset.Attribute("Name");
         inputTags = dataset.Attribute("Tags");
     }
-    const std::string xmlName = prefix + ".transcriptset.xml";
-    const std::string bamName = prefix + ".bam";
-
-    BAM::DataSet dataset{BAM::DataSetType::TRANSCRIPT_SET};
-    dataset.Attribute("Tags", inputTags + (inputTags.empty() ? "" : ",") + "polished");
-    BAM::ExternalResource resource{"Zorvik.TranscriptReadFile.TranscriptReadBamFile",
-                                   BAM::DataSet::ResourcePathForXml(bamName, xmlName)};
-    resource.FileIndices().Add(BAM::FileIndex{
-        "Zorvik.Index.ZorvikIndex", BAM::DataSet::ResourcePathForXml(bamName + ".zqi", xmlName)});
-    dataset.ExternalResources().Add(resource);
-
     std::string baseName = isXml ? inputName : std::string{};
     if (baseName.empty()) {
         const auto slash = prefix.rfind('/');
         baseName = slash == std::string::npos ? prefix : prefix.substr(slash + 1);
     }
-    const std::string name = baseName + " (polished)";
-    dataset.Attribute("Name", name);
-    dataset.Attribute("TimeStampedName", name + "-" + BAM::internal::CurrentDataSetTimestamp());
-    dataset.Metadata(BAM::DataSetMetadata{std::to_string(totals.NumRecords),
-                                          std::to_string(totals.TotalLength)});
+    const std::string tags = inputTags + (inputTags.empty() ? "" : ",") + "polished";
+    const BAM::DataSet dataset =
+        Utility::TranscriptSetFor(prefix + ".bam", prefix + ".transcriptset.xml",
+                                  baseName + " (polished)", tags, totals.NumRecords,
+                                  totals.TotalLength);
     dataset.SaveToStream(out);
 }
 
@@ -285,17 +274,6 @@ void WriteClusterReport(const UnitList& units, std::ostream& out)
         for (const auto& member : SplitFields(members, ','))
             out << name << ',' << member << ",FL\n";
     }
-}
-
-void LogStatistics(const Utility::Stopwatch& timer)
-{
-    TANGO_LOG(INFO, "Runner") << "Run Time: " << timer.ElapsedTime();
-    TANGO_LOG(INFO, "Runner") << "CPU Time: "
-                              << Utility::Stopwatch::FormatDuration(static_cast<int64_t>(
-                                     Utility::Stopwatch::CpuTime() * 1000000000));
-    TANGO_LOG(INFO, "Runner") << "Peak RSS: "
-                              << (static_cast<double>(Utility::PeakRss()) / 1024 / 1024 / 1024)
-                              << " GB";
 }
 
 }  // namespace
@@ -384,7 +362,7 @@ int TangoWorkflow::Runner(const Zorvik::CLI::Results& options)
     WriteClusterReport(units, report);
     writer.Close();
     outputs.Commit();
-    LogStatistics(timer);
+    Utility::LogRunStatistics(timer, "Runner");
     return EXIT_SUCCESS;
 }
 
