@@ -9,6 +9,7 @@
 #include <exception>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -335,7 +336,7 @@ int TangoWorkflow::Runner(const Zorvik::CLI::Results& options)
 
     std::atomic<int> pending{0};
     std::atomic<int> processed{0};
-    std::string failure;
+    std::optional<std::string> failure;
     {
         ProgressThread progress{settings, processed};
         try {
@@ -345,8 +346,8 @@ int TangoWorkflow::Runner(const Zorvik::CLI::Results& options)
             failure = e.what();
         }
     }
-    if (!failure.empty()) {
-        TANGO_LOG(FATAL, "Runner") << failure;
+    if (failure) {
+        TANGO_LOG(FATAL, "Runner") << *failure;
         return EXIT_FAILURE;
     }
     if (settings.Verbose) std::cerr << processed.load() << std::endl;
