@@ -3,8 +3,11 @@
 // the Q3-D9 model (fills per second, and the bytes of matrix a read keeps),
 // and the scoring of single-base mutations through the band extensions; and
 // the same fill under each compiled model, with a read simulated by the
-// model itself.
+// model itself. Then one whole window as the polish tool runs it: 20 reads
+// simulated from a 500-base truth added to a draft with planted errors,
+// polished with the default settings, and its quality values computed.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -15,10 +18,14 @@
 
 #include "AbstractRecursor.h"
 #include "EvaluatorImpl.h"
+#include "Integrator.h"
 #include "ModelRegistry.h"
 #include "Mutation.h"
+#include "Polish.h"
+#include "QualityValues.h"
 #include "Read.h"
 #include "ScaledMatrix.h"
+#include "Sequence.h"
 #include "Template.h"
 
 namespace {
@@ -174,6 +181,149 @@ void BM_FillAlphaBetaPerModel(benchmark::State& state)
     TimeFills(state, Template{bases, creator->Create(snr)}, read);
 }
 BENCHMARK(BM_FillAlphaBetaPerModel)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
+/// Seconds spent in a scope, added to a total.
+class ScopeTimer
+{
+public:
+    explicit ScopeTimer(double* total) : total_{total}, start_{std::chrono::steady_clock::now()} {}
+    ~ScopeTimer()
+    {
+        *total_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+
+private:
+    double* total_;
+    std::chrono::steady_clock::time_point start_;
+};
+
+/// An integrator that times its fills (adding a read, refilling every read
+/// after applied mutations) apart from its mutation scoring.
+class TimedIntegrator : public Integrator
+{
+public:
+    using Integrator::Integrator;
+
+    mutable double ScoringSeconds = 0.0;
+    double FillSeconds = 0.0;
+    size_t Fills = 0;
+
+    double LL(const Mutation& mutation) const override
+    {
+        ScopeTimer timer{&ScoringSeconds};
+        return Integrator::LL(mutation);
+    }
+    void ApplyMutation(const Mutation& mutation) override
+    {
+        ScopeTimer timer{&FillSeconds};
+        Fills += ValidReads();
+        Integrator::ApplyMutation(mutation);
+    }
+    void ApplyMutations(std::vector<Mutation>* mutations) override
+    {
+        ScopeTimer timer{&FillSeconds};
+        Fills += ValidReads();
+        Integrator::ApplyMutations(mutations);
+    }
+    EvaluatorState AddRead(const Zorvik::Data::MappedRead& read) override
+    {
+        ScopeTimer timer{&FillSeconds};
+        ++Fills;
+        return Integrator::AddRead(read);
+    }
+
+    /// Every read covers the whole window, so each VALID read refills once
+    /// per application.
+    size_t ValidReads() const
+    {
+        size_t valid = 0;
+        for (auto state : States())
+            valid += state == EvaluatorState::VALID;
+        return valid;
+    }
+};
+
+struct PolishWindowData
+{
+    std::string Truth;
+    std::string Draft;
+    std::vector<Zorvik::Data::MappedRead> Reads;
+};
+
+/// A 500-base truth, a draft with ten planted errors (substitutions,
+/// insertions and deletions) and 20 reads simulated from the truth by the
+/// Q3-D9 model, on alternating strands, placed on the whole draft.
+PolishWindowData MakePolishWindow()
+{
+    Lcg rng;
+    PolishWindowData data;
+    data.Truth = RandomBases(rng, 500);
+    std::vector<Mutation> errors;
+    for (size_t i = 0; i < 10; ++i) {
+        const size_t at = 25 + 47 * i;
+        const char other = data.Truth[at] == 'A' ? 'C' : 'A';
+        if (i % 3 == 0) errors.push_back(Mutation::Substitution(at, other));
+        if (i % 3 == 1) errors.push_back(Mutation::Insertion(at, other));
+        if (i % 3 == 2) errors.push_back(Mutation::Deletion(at, 1));
+    }
+    data.Draft = ApplyMutations(data.Truth, &errors);
+    std::minstd_rand0 engine{2024};
+    const auto model = Q3D9();
+    for (size_t i = 0; i < 20; ++i) {
+        const bool reverse = i % 2 == 1;
+        auto read = model->SimulateRead(&engine, reverse ? ReverseComplement(data.Truth) : data.Truth,
+                                        "sim/" + std::to_string(i))
+                        .first;
+        read.Model = "Q3-D9";
+        data.Reads.emplace_back(read,
+                                reverse ? Zorvik::Data::StrandType::REVERSE
+                                        : Zorvik::Data::StrandType::FORWARD,
+                                0, data.Draft.size(), true, true);
+    }
+    return data;
+}
+
+void BM_PolishWindow(benchmark::State& state)
+{
+    const PolishWindowData data = MakePolishWindow();
+    const ConsensusSettings settings;
+    double total = 0.0;
+    double fill = 0.0;
+    double scoring = 0.0;
+    size_t fills = 0;
+    size_t matrixBytes = 0;
+    size_t validReads = 0;
+    bool converged = false;
+    bool polishedToTruth = false;
+    for (auto _ : state) {
+        ScopeTimer window{&total};
+        TimedIntegrator ai{data.Draft, IntegratorConfig{settings.MinZScore, 25.0}};
+        for (const auto& read : data.Reads)
+            ai.AddRead(read);
+        converged = PolishWithMasking(ai, settings, false);
+        benchmark::DoNotOptimize(ConsensusQVs(ai));
+        polishedToTruth = static_cast<std::string>(ai) == data.Truth;
+        fill += ai.FillSeconds;
+        scoring += ai.ScoringSeconds;
+        fills += ai.Fills;
+        validReads = ai.ValidReads();
+        matrixBytes = 0;
+        for (size_t i = 0; i < data.Reads.size(); ++i)
+            matrixBytes += (ai.GetAlpha(i).AllocatedEntries() + ai.GetBeta(i).AllocatedEntries()) *
+                           sizeof(double);
+    }
+    const double windows = static_cast<double>(state.iterations());
+    state.counters["msPerWindow"] = 1e3 * total / windows;
+    state.counters["fills/s"] = static_cast<double>(fills) / fill;
+    state.counters["matrixBytesPerRead"] =
+        static_cast<double>(matrixBytes) / static_cast<double>(validReads);
+    state.counters["fillShare"] = fill / total;
+    state.counters["scoringShare"] = scoring / total;
+    state.counters["validReads"] = static_cast<double>(validReads);
+    state.counters["converged"] = converged;
+    state.counters["polishedToTruth"] = polishedToTruth;
+}
+BENCHMARK(BM_PolishWindow)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

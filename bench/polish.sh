@@ -37,7 +37,7 @@ TARGETS="tavrin3 tavrin3-simdata polish_accuracy" bash "$root/scripts/build.sh" 
 tavrin3=$build/bin/tavrin3
 simdata=$build/bin/tavrin3-simdata
 accuracy=$build/bench/polish_accuracy
-source "$root/scripts/bench-data.sh"
+source "$root/scripts/bench-lib.sh"
 
 run=$data/polish-run
 mkdir -p "$data"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds tavrin3 with its benchmarks, makes the benchmark data with
 # tavrin3-simdata (once; reused while its settings stay the same) and runs
-# every bench_* program of build/bench.
+# every bench_* program of build/bench, then scripts/bench-cluster.sh.
 #
 #   TAVRIN_BENCH_DATA  data folder (default: <build>/bench-data); the
 #                      benchmarks read $TAVRIN_BENCH_DATA/subreads.bam
@@ -9,6 +9,7 @@
 #                      $TAVRIN_BENCH_DATA/ccs.bam (1,000,000 consensus reads)
 #   BUILD_DIR          build folder (default: ./build)
 #   JOBS               build jobs (default: all processors)
+#   TAVRIN_BENCH_CLUSTER  0 skips the cluster benchmark (it takes the longest)
 # Arguments are passed to every benchmark, e.g. --benchmark_filter=Read.
 # "bench.sh polish" runs the polish benchmark (bench/polish.sh) instead.
 set -euo pipefail
@@ -23,7 +24,7 @@ data=${TAVRIN_BENCH_DATA:-$build/bench-data}
 bash "$root/scripts/build.sh" -DTAVRIN_BUILD_BENCH=ON
 simdata=$build/bin/tavrin3-simdata
 
-source "$root/scripts/bench-data.sh"
+source "$root/scripts/bench-lib.sh"
 
 mkdir -p "$data"
 # 100,000 subreads for the record and file benchmarks.
@@ -47,3 +48,9 @@ for bench in "$build"/bench/bench_*; do
   "$bench" "$@"
 done
 [ "$found" = 1 ] || echo "bench: no bench_* programs in $build/bench"
+
+# cluster as a whole program (long: set TAVRIN_BENCH_CLUSTER=0 to skip it).
+if [ "${TAVRIN_BENCH_CLUSTER:-1}" != 0 ]; then
+  echo "=== cluster"
+  BENCH_BUILT=1 bash "$root/scripts/bench-cluster.sh"
+fi

@@ -125,6 +125,18 @@ MM2Aligner::MM2Aligner(const std::vector<std::pair<std::string, std::string>>& r
     mapOptions_.flag |= MM_F_NO_DIAG | MM_F_SOFTCLIP;
     mapOptions_.max_gap = 500;
     mapOptions_.max_chain_skip = 15;
+    // Older minimap2 releases joined neighbouring chains across a gap of up
+    // to max_join_long (longer axis) and max_join_short (shorter axis) bases,
+    // both meant to be 500 here. 2.24 has neither option: a second chaining
+    // pass over all anchors with the wider band bw_long (default 20,000; run
+    // only when bw_long > bw and MM_F_NO_LJOIN is off) does that joining, and
+    // the gap it may bridge is bounded by max_gap (500 above, both axes).
+    // Even a 500-base bound would join a read that lacks an exon to one that
+    // has it, so the band is never widened: bw_long = bw keeps a skipped exon
+    // longer than the band out of every chain, and one within the band leaves
+    // a gap in the alignment that the dense-gap test of seed alignment
+    // rejects. Skipping that pass also spares a second sort of the anchors.
+    mapOptions_.bw_long = mapOptions_.bw;
     mapOptions_.zdrop = 100;
 
     const size_t n = references.size();
@@ -134,7 +146,10 @@ MM2Aligner::MM2Aligner(const std::vector<std::pair<std::string, std::string>>& r
         names[i] = references[i].first.c_str();
         sequences[i] = references[i].second.c_str();
     }
-    // minimap2 copies the sequences and names into its index.
+    // minimap2 copies the sequences and names into its index. The thread
+    // count goes unused: the in-memory build takes none, and the threaded
+    // builder reads a file and still finds the minimizers on one thread (fed
+    // the same sequences it built the same index no faster).
     index_ = mm_idx_str(indexOptions_.w, indexOptions_.k, 1, 0, static_cast<int>(n),
                         sequences.data(), names.data());
     mm_mapopt_update(&mapOptions_, index_);

@@ -85,6 +85,11 @@ struct SeedAlignment
             const mm_reg1_t& alignment = result.Alignments[i];
             const ReadPtr& target = Seeds[alignment.rid];
             if (target->Name == query->Name) continue;
+            // Reads are oriented by refine, so only a forward alignment says
+            // that two reads come from one transcript; a reverse one pairs a
+            // read with an antisense transcript or a misoriented read, whose
+            // bases would enter the consensus unoriented.
+            if (alignment.rev) continue;
             const int32_t targetLength = static_cast<int32_t>(target->Length);
             const bool overhangsOk = alignment.rs < Limits.StartLimit &&
                                      alignment.re > targetLength - Limits.EndOverhang &&

@@ -60,12 +60,13 @@ public:
     virtual void ApplyMutation(const Mutation& mutation);
     virtual void ApplyMutations(std::vector<Mutation>* mutations);
 
-    /// Adds an evaluator for the read and returns its state; a read whose
-    /// window has 1 base returns TEMPLATE_TOO_SMALL and adds nothing. An
-    /// unmapped read, a span that is empty, reversed or reaches past the
-    /// template, or a read of fewer than 2 bases is refused with
-    /// std::invalid_argument before any model or matrix is made. Errors of
-    /// the model factory propagate.
+    /// Adds an evaluator for the read and returns its state (a read that
+    /// fails stays, in its state, out of the sums). An unmapped read, or a
+    /// span that is empty, reversed or reaches past the template (naming the
+    /// read), is refused with std::invalid_argument before a model is made; a
+    /// window of 1 base returns TEMPLATE_TOO_SMALL and a read of fewer than
+    /// 2 bases is refused, both before any matrix is made and adding
+    /// nothing. Errors of the model factory propagate.
     virtual EvaluatorState AddRead(const Data::MappedRead& read);
 
     /// Masks, in every VALID evaluator, the template ranges its read aligns

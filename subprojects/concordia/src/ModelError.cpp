@@ -18,6 +18,9 @@ DuplicateModel::DuplicateModel(const std::string& chemistry)
 }
 DuplicateModel::~DuplicateModel() = default;
 
+MalformedModelFile::MalformedModelFile() : ModelError{"malformed model!"} {}
+MalformedModelFile::~MalformedModelFile() = default;
+
 ModelNamingError::ModelNamingError(const std::string& message) : std::runtime_error{message} {}
 ModelNamingError::~ModelNamingError() = default;
 

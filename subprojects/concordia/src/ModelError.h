@@ -31,6 +31,15 @@ public:
     ~DuplicateModel() override;
 };
 
+/// A model file whose form parameters are missing, of the wrong shape or
+/// out of range: always "malformed model!".
+class MalformedModelFile : public ModelError
+{
+public:
+    MalformedModelFile();
+    ~MalformedModelFile() override;
+};
+
 /// A malformed model name, form or origin text. Deliberately not a
 /// ModelError: code that catches ModelError does not catch it.
 class ModelNamingError : public std::runtime_error

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
@@ -130,17 +131,24 @@ std::unique_ptr<ModelConfig> ModelFactory::Create(const std::string& chemistry,
 void ModelFactory::LoadBundleModels()
 {
     // Loaded once, before any request reads the registry, so worker threads
-    // never see a registry being filled. A failed load leaves the flag
-    // unset (call_once does not count a call that throws): the next request
-    // tries again and fails again.
-    static std::once_flag loaded;
-    std::call_once(loaded, [] {
+    // never see a registry being filled. A failed load is not tried again
+    // (the models it loaded before the failing file would make a second walk
+    // fail anyway): every request rethrows its error. Nothing throws out of
+    // call_once itself, whose exceptional path is not dependable everywhere.
+    static std::once_flag once;
+    static std::exception_ptr failure;
+    std::call_once(once, [] {
         const char* value = std::getenv("VANT_CHEMISTRY_BUNDLE_DIR");
         if (value == nullptr || *value == '\0') return;
         const std::string bundle = value;
-        if (!LoadModelDirectory(bundle + "/quill", ModelOrigin::Bundled, true).first)
-            throw Exception::ModelError{"unable to load quill model updates from: " + bundle};
+        try {
+            if (!LoadModelDirectory(bundle + "/quill", ModelOrigin::Bundled, true).first)
+                throw Exception::ModelError{"unable to load quill model updates from: " + bundle};
+        } catch (...) {
+            failure = std::current_exception();
+        }
     });
+    if (failure) std::rethrow_exception(failure);
 }
 
 std::set<std::string> ModelFactory::SupportedModels()

@@ -50,11 +50,11 @@ public:
     /// ChemistryNotFound, or the ModelError of a bundle that fails to load.
     static std::unique_ptr<ModelConfig> Create(const std::string& chemistry, const Data::SNR& snr);
 
-    /// Loads the bundle's "quill" folder (strictly, origin Bundled) the first
-    /// time it is called with VANT_CHEMISTRY_BUNDLE_DIR set and not empty;
-    /// the variable is read once, at the first call. A bundle that fails
-    /// throws ModelError "unable to load quill model updates from: " + the
-    /// variable's value, and the next call tries again.
+    /// Loads the bundle's "quill" folder (strictly, origin Bundled) when
+    /// VANT_CHEMISTRY_BUNDLE_DIR is set and not empty; the variable is read
+    /// once, at the first call, and the bundle loaded at most once. A bundle
+    /// that fails makes this call and every later one throw ModelError
+    /// "unable to load quill model updates from: " + the variable's value.
     static void LoadBundleModels();
 
     /// The text forms of every registered model, and their chemistries.

@@ -1,5 +1,9 @@
 #include "ModelRegistry.h"
 
+#include "forms/Marginal.h"
+#include "forms/PwSnr.h"
+#include "forms/PwSnrA.h"
+#include "forms/Snr.h"
 #include "models/Q3D9Model.h"
 #include "models/T_Q5D5BetaModel.h"
 #include "models/T_Q5D5v1Model.h"
@@ -33,13 +37,12 @@ void RegisterModels()
     T_Q5D5v1::RegisterChemistries();
     T_Q5D5v2::RegisterChemistries();
     T_Q6D6v5::RegisterChemistries();
-
-    // The four model forms read from files register here, each with its form
-    // creator with ModelFormFactory, in this order:
-    //   Marginal::RegisterForm();
-    //   PwSnrA::RegisterForm();
-    //   PwSnr::RegisterForm();
-    //   Snr::RegisterForm();
+    // Then the four model forms read from files, each registering its form
+    // creator with the form factory.
+    Marginal::RegisterForm();
+    PwSnrA::RegisterForm();
+    PwSnr::RegisterForm();
+    Snr::RegisterForm();
 }
 
 namespace {

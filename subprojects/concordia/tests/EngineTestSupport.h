@@ -3,6 +3,9 @@
 
 // Reads, models and mutation lists shared by the evaluator tests.
 
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -10,11 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include "EvaluatorImpl.h"
 #include "FakeModel.h"
 #include "ModelRegistry.h"
 #include "Mutation.h"
 #include "Read.h"
 #include "Sequence.h"
+#include "StateError.h"
+#include "Template.h"
 
 namespace concordia_test {
 
@@ -117,6 +123,88 @@ inline void ExpectInvalidTemplate(const Zorvik::Consensus::ModelConfig& model,
         ADD_FAILURE() << "no error for " << message;
     } catch (const std::invalid_argument& e) {
         EXPECT_EQ(message, e.what());
+    }
+}
+
+using ModelMaker = std::function<std::unique_ptr<Zorvik::Consensus::ModelConfig>()>;
+
+/// The read's log-likelihood against a window built afresh (a full fill);
+/// -infinity when the read is impossible there.
+inline double FreshLL(const std::string& window, const ModelMaker& model, size_t start,
+                      size_t end, bool pinStart, bool pinEnd, const Zorvik::Data::MappedRead& read)
+{
+    using namespace Zorvik::Consensus;
+    try {
+        EvaluatorImpl fresh{
+            std::make_unique<Template>(window, model(), start, end, pinStart, pinEnd), read, 25.0};
+        return fresh.LL();
+    } catch (const Zorvik::Exception::AlphaBetaMismatch&) {
+        return -std::numeric_limits<double>::infinity();
+    }
+}
+
+inline void ExpectSameLL(double expected, double actual, const std::string& where)
+{
+    if (std::isinf(expected) || std::isinf(actual)) {
+        EXPECT_EQ(expected, actual) << where;
+        return;
+    }
+    EXPECT_NEAR(expected, actual, 1e-9 * std::abs(expected)) << where;
+}
+
+/// Every single-base mutation around a window scored through the extensions
+/// and the link equals a full fill of the mutated window.
+inline void CheckAllMutations(const ModelMaker& model, const std::string& window, size_t start,
+                              bool pinned, const Zorvik::Data::MappedRead& read,
+                              const std::string& label)
+{
+    using namespace Zorvik::Consensus;
+    const size_t end = start + window.size();
+    EvaluatorImpl impl{std::make_unique<Template>(window, model(), start, end, pinned, pinned),
+                       read, 25.0};
+    const double unchanged = impl.LL();
+    ASSERT_TRUE(std::isfinite(unchanged)) << label;
+    // Around an unpinned window; a pinned window is the whole strand.
+    const size_t first = start > 0 ? start - 1 : 0;
+    const size_t last = pinned ? end - 1 : end;
+    for (const auto& m : SingleBaseMutations(first, last)) {
+        const std::string where = label + " " + m.ToString();
+        Template scratch{window, model(), start, end, pinned, pinned};
+        try {
+            scratch.ApplyMutation(m);
+        } catch (const Zorvik::Exception::TemplateTooSmall&) {
+            continue;
+        }
+        const double expected = FreshLL(scratch, model, scratch.Start(), scratch.End(), pinned,
+                                        pinned, read);
+        ExpectSameLL(expected, impl.LL(m), where);
+        EXPECT_EQ(unchanged, impl.LL()) << where;  // the matrices stay
+    }
+}
+
+/// CheckAllMutations on windows of each length cut from a fixed strand,
+/// pinned at the strand's start and unpinned inside it, each with a read of
+/// the window's bases and a noisy one (a base changed, one inserted);
+/// makeRead maps bases to the read.
+inline void CheckMutationsOverWindows(
+    const ModelMaker& model, const std::string& label, const std::vector<size_t>& lengths,
+    const std::function<Zorvik::Data::MappedRead(const std::string&)>& makeRead)
+{
+    const std::string strand = "GATTACAGCCGTAGGATCAATCGGTACCATGACTTGCAAG";
+    for (size_t length : lengths) {
+        for (bool pinned : {true, false}) {
+            const size_t start = pinned ? 0 : 5;
+            const std::string window = strand.substr(start, length);
+            std::string noisy = window;
+            if (length >= 4) {
+                noisy[length / 2] = noisy[length / 2] == 'A' ? 'C' : 'A';
+                noisy.insert(length / 3, "T");
+            }
+            const std::string where = label + " length " + std::to_string(length) +
+                                      (pinned ? " pinned" : " unpinned");
+            CheckAllMutations(model, window, start, pinned, makeRead(window), where + " exact");
+            CheckAllMutations(model, window, start, pinned, makeRead(noisy), where + " noisy");
+        }
     }
 }
 

@@ -22,61 +22,7 @@ using Zorvik::Data::StrandType;
 
 namespace {
 
-using ModelMaker = std::function<std::unique_ptr<ModelConfig>()>;
-
 const std::string strand40 = "GATTACAGCCGTAGGATCAATCGGTACCATGACTTGCAAG";
-
-/// The read's log-likelihood against a window built afresh (a full fill);
-/// -infinity when the read is impossible there.
-double FreshLL(const std::string& window, const ModelMaker& model, size_t start, size_t end,
-               bool pinStart, bool pinEnd, const Zorvik::Data::MappedRead& read)
-{
-    try {
-        EvaluatorImpl fresh{std::make_unique<Template>(window, model(), start, end, pinStart, pinEnd),
-                            read, 25.0};
-        return fresh.LL();
-    } catch (const Zorvik::Exception::AlphaBetaMismatch&) {
-        return -std::numeric_limits<double>::infinity();
-    }
-}
-
-void ExpectSameLL(double expected, double actual, const std::string& where)
-{
-    if (std::isinf(expected) || std::isinf(actual)) {
-        EXPECT_EQ(expected, actual) << where;
-        return;
-    }
-    EXPECT_NEAR(expected, actual, 1e-9 * std::abs(expected)) << where;
-}
-
-/// Every single-base mutation around a window scored through the extensions
-/// and the link equals a full fill of the mutated window.
-void CheckAllMutations(const ModelMaker& model, const std::string& window, size_t start,
-                       bool pinned, const std::string& readBases, const std::string& label)
-{
-    const size_t end = start + window.size();
-    const auto read = MakeMappedRead(readBases);
-    EvaluatorImpl impl{std::make_unique<Template>(window, model(), start, end, pinned, pinned),
-                       read, 25.0};
-    const double unchanged = impl.LL();
-    ASSERT_TRUE(std::isfinite(unchanged)) << label;
-    // Around an unpinned window; a pinned window is the whole strand.
-    const size_t first = start > 0 ? start - 1 : 0;
-    const size_t last = pinned ? end - 1 : end;
-    for (const auto& m : SingleBaseMutations(first, last)) {
-        const std::string where = label + " " + m.ToString();
-        Template scratch{window, model(), start, end, pinned, pinned};
-        try {
-            scratch.ApplyMutation(m);
-        } catch (const Zorvik::Exception::TemplateTooSmall&) {
-            continue;
-        }
-        const double expected = FreshLL(scratch, model, scratch.Start(), scratch.End(), pinned,
-                                        pinned, read);
-        ExpectSameLL(expected, impl.LL(m), where);
-        EXPECT_EQ(unchanged, impl.LL()) << where;  // the matrices stay
-    }
-}
 
 }  // namespace
 
@@ -86,23 +32,9 @@ TEST(EvaluatorTest, SingleBaseMutationsEqualAFullRefill)
         {"fake", [] { return std::make_unique<FakeModel>(); }}};
     for (const auto& compiled : CompiledModels())
         models.emplace_back(compiled.Chemistry, [compiled] { return compiled.Create(); });
-    for (const auto& model : models) {
-        for (size_t length : {2, 3, 4, 5, 6, 8, 13, 21, 30}) {
-            for (bool pinned : {true, false}) {
-                const size_t start = pinned ? 0 : 5;
-                const std::string window = strand40.substr(start, length);
-                std::string noisy = window;
-                if (length >= 4) {
-                    noisy[length / 2] = noisy[length / 2] == 'A' ? 'C' : 'A';
-                    noisy.insert(length / 3, "T");
-                }
-                const std::string label = model.first + " length " + std::to_string(length) +
-                                          (pinned ? " pinned" : " unpinned");
-                CheckAllMutations(model.second, window, start, pinned, window, label + " exact");
-                CheckAllMutations(model.second, window, start, pinned, noisy, label + " noisy");
-            }
-        }
-    }
+    for (const auto& model : models)
+        CheckMutationsOverWindows(model.second, model.first, {2, 3, 4, 5, 6, 8, 13, 21, 30},
+                                  [](const std::string& bases) { return MakeMappedRead(bases); });
 }
 
 TEST(EvaluatorTest, LongerMutationsUseAFreshFill)
@@ -354,5 +286,19 @@ TEST(EvaluatorTest, MaskedMutationsKeepTheLikelihood)
         FAIL();
     } catch (const Zorvik::Exception::InvalidEvaluatorException& e) {
         EXPECT_STREQ("Unmapped read in interval masking", e.what());
+    }
+}
+
+// An ambiguous code stands for the mean over its bases in every model, so a
+// template of N alone scores any read; an empty one has no positions.
+TEST(EvaluatorTest, EveryCompiledModelScoresAllAmbiguousTemplates)
+{
+    for (const auto& model : CompiledModels()) {
+        EXPECT_TRUE(model.Create()->MakeTemplatePositions("").empty()) << model.Chemistry;
+        Evaluator evaluator{std::make_unique<Template>("NNNNNNNNNNNN", model.Create()),
+                            MakeMappedRead("ACGTTACGTACG", model.Chemistry), -100, 25.0};
+        EXPECT_EQ(EvaluatorState::VALID, evaluator.Status()) << model.Chemistry;
+        EXPECT_TRUE(std::isfinite(evaluator.LL())) << model.Chemistry;
+        EXPECT_TRUE(std::isfinite(evaluator.LL(Mutation::Substitution(3, 'A')))) << model.Chemistry;
     }
 }

@@ -1,10 +1,10 @@
 // Model files, folder walks, the chemistry bundle and model resolution.
 //
-// The model forms read from files are not in the form factory yet: a
-// test-only form stands in for all four, reading one number, "FakeRate".
-// Once the real forms register at start-up, these files become files of a
-// real form.
+// The model files are files of the four real forms; each carries a "rate"
+// that a test reads back from the model (see ModelJson), so it can tell
+// which file won.
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -20,15 +20,19 @@
 
 #include "CapturedLog.h"
 #include "FakeModel.h"
+#include "FreshProcess.h"
 #include "ModelError.h"
 #include "ModelFactory.h"
 #include "ModelFormFactory.h"
 #include "ModelRegistry.h"
 #include "TempDir.h"
+#include "forms/FormTestSupport.h"
 
 using namespace Zorvik::Consensus;
 using Zorvik::Data::SNR;
 using concordia_test::CapturedLog;
+using concordia_test::Checks;
+using concordia_test::InFreshProcess;
 
 namespace {
 
@@ -47,51 +51,64 @@ public:
     const double Rate;
 };
 
-class FakeFormCreator : public ModelFormCreator
-{
-public:
-    std::unique_ptr<ModelCreator> LoadCreator(const boost::property_tree::ptree& tree) const override
-    {
-        try {
-            return std::make_unique<FakeCreator>(tree.get<double>("FakeRate"));
-        } catch (const boost::property_tree::ptree_error&) {
-            throw Zorvik::Exception::ModelError{"malformed model!"};
-        }
-    }
-};
-
-const ModelForm allForms[] = {ModelForm::Marginal, ModelForm::Snr, ModelForm::PwSnrA,
-                              ModelForm::PwSnr};
-
-void RegisterFakeForms()
-{
-    static FakeFormCreator creator;
-    static const bool registered = [] {
-        for (ModelForm form : allForms) {
-            if (!ModelFormFactory::Register(form, &creator))
-                throw std::runtime_error("form already registered: " + ModelFormToString(form));
-        }
-        return true;
-    }();
-    (void)registered;
-}
-
+/// A model file of the form whose rate (the text of a JSON value) is the
+/// probability that a read "A" of pulse width 1 has on the template "A":
+/// the substitution rate r of an Snr file gives 1 - r, so that file gets
+/// 1 - rate for r; the other forms take the rate as the match emission of
+/// that base in the context (A, A). The rest are the forms' known
+/// parameters.
 std::string ModelJson(const std::string& chemistry, ModelForm form, const std::string& rate = "0.5",
                       const std::string& version = "3.0.0")
 {
-    return "{\n  \"ConsensusModelVersion\": \"" + version + "\",\n  \"ChemistryName\": \"" +
-           chemistry + "\",\n  \"ModelForm\": \"" + ModelFormToString(form) +
-           "\",\n  \"FakeRate\": " + rate + "\n}\n";
+    using namespace concordia_test;
+    nlohmann::json file = ModelFile(KnownParameters(form), chemistry);
+    file["ConsensusModelVersion"] = version;
+    const double placeholder = 123456.5;
+    if (form == ModelForm::Snr)
+        file["SubstitutionRate"] = placeholder;
+    else
+        file["EmissionParameters"][0][0][0] = placeholder;
+    std::string value = rate;
+    if (form == ModelForm::Snr) {
+        const bool quoted = rate.size() > 1 && rate.front() == '"';
+        const std::string bare = quoted ? rate.substr(1, rate.size() - 2) : rate;
+        char* end = nullptr;
+        const double r = std::strtod(bare.c_str(), &end);
+        if (*end == '\0' && r > 0 && r < 1) {
+            const std::string flipped = std::to_string(1.0 - r);
+            value = quoted ? '"' + flipped + '"' : flipped;
+        }
+    }
+    std::string text = file.dump();
+    return text.replace(text.find("123456.5"), 8, value);
 }
 
-/// The rate of the registered model, or -1 when the name is not registered.
+/// A model file as ModelJson writes it, changed.
+std::string Changed(const std::string& text, const std::function<void(nlohmann::json&)>& change)
+{
+    nlohmann::json file = nlohmann::json::parse(text);
+    change(file);
+    return file.dump();
+}
+
+/// The probability of a read "A" on the template "A" under the model,
+/// rounded to 9 decimals; 0.5 for the files ModelJson writes by default.
+double ReadRate(std::unique_ptr<ModelConfig> model)
+{
+    const double ll = concordia_test::OnePositionLL(std::move(model), 'A',
+                                                    concordia_test::FormRead("A", "any"));
+    return std::round(std::exp(ll) * 1e9) / 1e9;
+}
+
+/// The rate of the registered model (see ModelJson), or -1 when the name
+/// is not registered.
 double RegisteredRate(const ModelName& name)
 {
     const auto& registry = ModelRegistry();
     const auto found = registry.find(name);
     if (found == registry.end()) return -1.0;
     const auto* fake = dynamic_cast<const FakeCreator*>(found->second.get());
-    return fake == nullptr ? -2.0 : fake->Rate;
+    return fake != nullptr ? fake->Rate : ReadRate(found->second->Create(snr));
 }
 
 ModelName FromFile(const std::string& chemistry, ModelForm form = ModelForm::Snr)
@@ -99,35 +116,26 @@ ModelName FromFile(const std::string& chemistry, ModelForm form = ModelForm::Snr
     return ModelName{ModelOrigin::FromFile, form, chemistry};
 }
 
-bool IsFake(const std::unique_ptr<ModelConfig>& model)
+/// A model registered by a test: a FakeCreator's, or one of a default
+/// model file (whose rate is 0.5; the compiled models give a read of its
+/// template base far more).
+bool IsFake(std::unique_ptr<ModelConfig> model)
 {
-    return dynamic_cast<const concordia_test::FakeModel*>(model.get()) != nullptr;
+    if (dynamic_cast<const concordia_test::FakeModel*>(model.get()) != nullptr) return true;
+    return ReadRate(std::move(model)) == 0.5;
 }
 
-/// Collects what failed in a child process.
-struct Checks
+/// A request for the chemistry fails with the error of the bundle.
+void BundleFails(Checks& check, const std::string& chemistry,
+                 const std::string& bundle)
 {
-    std::vector<std::string> Failures;
-    void operator()(bool holds, const std::string& what)
-    {
-        if (!holds) Failures.push_back(what);
+    try {
+        ModelFactory::Create(chemistry, snr);
+        check(false, "no error");
+    } catch (const Zorvik::Exception::ModelError& e) {
+        check(std::string{e.what()} == "unable to load quill model updates from: " + bundle,
+              e.what());
     }
-};
-
-/// Runs the checks in a fresh process, as the first requests of that
-/// process: the chemistry bundle is loaded once per process. The child
-/// prints what failed and exits 1, or exits 0.
-void InFreshProcess(const std::function<std::vector<std::string>()>& checks)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            const auto failures = checks();
-            for (const auto& f : failures)
-                std::cerr << "FAILED: " << f << "\n";
-            std::exit(failures.empty() ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "");
 }
 
 /// Writes a bundle folder with its "quill" model folder and points the
@@ -144,17 +152,8 @@ std::string MakeBundle(const TempDir& dir,
 
 }  // namespace
 
-TEST(ModelLoadingTest, AFormRegistersOnce)
-{
-    RegisterFakeForms();
-    FakeFormCreator other;
-    for (ModelForm form : allForms)
-        EXPECT_FALSE(ModelFormFactory::Register(form, &other)) << ModelFormToString(form);
-}
-
 TEST(ModelLoadingTest, GoodAndBrokenModelFiles)
 {
-    RegisterFakeForms();
     const TempDir dir;
     struct Case
     {
@@ -162,29 +161,32 @@ TEST(ModelLoadingTest, GoodAndBrokenModelFiles)
         std::string Content;
         bool Loads;
     };
-    const std::string head = "{\"ConsensusModelVersion\": \"3.0.0\", ";
+    const std::string snrFile = ModelJson("file/changed", ModelForm::Snr);
     const std::vector<Case> cases{
         {"good", ModelJson("file/good", ModelForm::Snr), true},
         {"rate as a JSON string", ModelJson("file/string", ModelForm::Snr, "\"0.25\""), true},
         {"older version", ModelJson("file/old", ModelForm::Snr, "0.5", "2.0.0"), false},
-        {"version as a number", "{\"ConsensusModelVersion\": 3.0, \"ChemistryName\": \"file/n\", "
-                                "\"ModelForm\": \"Snr\", \"FakeRate\": 1}", false},
-        {"no version", "{\"ChemistryName\": \"file/nov\", \"ModelForm\": \"Snr\", \"FakeRate\": 1}",
+        {"version as a number",
+         Changed(snrFile, [](nlohmann::json& j) { j["ConsensusModelVersion"] = 3.0; }), false},
+        {"no version",
+         Changed(snrFile, [](nlohmann::json& j) { j.erase("ConsensusModelVersion"); }), false},
+        {"no chemistry", Changed(snrFile, [](nlohmann::json& j) { j.erase("ChemistryName"); }),
          false},
-        {"no chemistry", head + "\"ModelForm\": \"Snr\", \"FakeRate\": 1}", false},
-        {"no form", head + "\"ChemistryName\": \"file/nof\", \"FakeRate\": 1}", false},
-        {"form in lower case", head + "\"ChemistryName\": \"file/lc\", \"ModelForm\": \"pwsnr\", "
-                                      "\"FakeRate\": 1}", false},
-        {"form's key missing", head + "\"ChemistryName\": \"file/nok\", \"ModelForm\": \"Snr\"}",
+        {"no form", Changed(snrFile, [](nlohmann::json& j) { j.erase("ModelForm"); }), false},
+        {"form in lower case",
+         Changed(ModelJson("file/lc", ModelForm::PwSnr),
+                 [](nlohmann::json& j) { j["ModelForm"] = "pwsnr"; }),
          false},
+        {"form's key missing",
+         Changed(snrFile, [](nlohmann::json& j) { j.erase("SubstitutionRate"); }), false},
         {"not a number", ModelJson("file/abc", ModelForm::Snr, "\"abc\""), false},
         {"true", ModelJson("file/true", ModelForm::Snr, "true"), false},
         {"NaN", ModelJson("file/nan", ModelForm::Snr, "\"NaN\""), false},
         {"infinite", ModelJson("file/inf", ModelForm::Snr, "\"-inf\""), false},
         {"out of range", ModelJson("file/big", ModelForm::Snr, "1e999"), false},
         {"NaN in another parameter",
-         head + "\"ChemistryName\": \"file/nan2\", \"ModelForm\": \"Snr\", \"FakeRate\": 1, "
-                "\"Table\": [[0.5, 0.5], [\"nan\", 1]]}",
+         Changed(ModelJson("file/nan2", ModelForm::Snr),
+                 [](nlohmann::json& j) { j["Table"] = {{0.5, 0.5}, {"nan", 1}}; }),
          false},
         {"not JSON", "{\"ConsensusModelVersion\": \"3.0.0\",", false},
         {"empty", "", false},
@@ -203,23 +205,21 @@ TEST(ModelLoadingTest, GoodAndBrokenModelFiles)
 
 TEST(ModelLoadingTest, ASecondModelOfAChemistryAndFormIsRefused)
 {
-    RegisterFakeForms();
     const TempDir dir;
-    const std::string first = dir.Write("first.json", ModelJson("dup/chem", ModelForm::PwSnr, "1"));
-    const std::string second = dir.Write("second.json", ModelJson("dup/chem", ModelForm::PwSnr, "2"));
-    const std::string other = dir.Write("other.json", ModelJson("dup/chem", ModelForm::Snr, "3"));
+    const std::string first = dir.Write("first.json", ModelJson("dup/chem", ModelForm::PwSnr, "0.1"));
+    const std::string second = dir.Write("second.json", ModelJson("dup/chem", ModelForm::PwSnr, "0.2"));
+    const std::string other = dir.Write("other.json", ModelJson("dup/chem", ModelForm::Snr, "0.3"));
     EXPECT_TRUE(ModelFactory::LoadModelFile(first, ModelOrigin::FromFile));
     EXPECT_FALSE(ModelFactory::LoadModelFile(second, ModelOrigin::FromFile));
-    EXPECT_EQ(1.0, RegisteredRate(FromFile("dup/chem", ModelForm::PwSnr)));
+    EXPECT_EQ(0.1, RegisteredRate(FromFile("dup/chem", ModelForm::PwSnr)));
     // Another form, or another origin, is another name.
     EXPECT_TRUE(ModelFactory::LoadModelFile(other, ModelOrigin::FromFile));
     EXPECT_TRUE(ModelFactory::LoadModelFile(second, ModelOrigin::Bundled));
-    EXPECT_EQ(2.0, RegisteredRate(ModelName{ModelOrigin::Bundled, ModelForm::PwSnr, "dup/chem"}));
+    EXPECT_EQ(0.2, RegisteredRate(ModelName{ModelOrigin::Bundled, ModelForm::PwSnr, "dup/chem"}));
 }
 
 TEST(ModelLoadingTest, AFolderWalkLoadsOnlyJsonFiles)
 {
-    RegisterFakeForms();
     const TempDir dir;
     dir.Write("model.json", ModelJson("walk/one", ModelForm::Marginal));
     dir.Write("notes.txt", ModelJson("walk/txt", ModelForm::Marginal));
@@ -243,18 +243,17 @@ TEST(ModelLoadingTest, AFolderWalkLoadsOnlyJsonFiles)
 // Which file of a chemistry and form wins depends on the names only.
 TEST(ModelLoadingTest, AFolderWalkGoesByName)
 {
-    RegisterFakeForms();
     const TempDir dir;
     // Written in another order than their names.
     const std::vector<std::pair<std::string, std::string>> files{
-        {"d.json", "4"}, {"b.json", "2"}, {"c.json", "3"}, {"a.json", "1"}};
+        {"d.json", "0.4"}, {"b.json", "0.2"}, {"c.json", "0.3"}, {"a.json", "0.1"}};
     for (const auto& f : files)
         dir.Write(f.first, ModelJson("order/chem", ModelForm::PwSnrA, f.second));
     CapturedLog log{Zorvik::Logging::LogLevel::WARN};
     EXPECT_EQ(std::make_pair(true, size_t{1}),
               ModelFactory::LoadModelDirectory(dir.Path(), ModelOrigin::FromFile, false));
     const std::string warnings = log.Text();
-    EXPECT_EQ(1.0, RegisteredRate(FromFile("order/chem", ModelForm::PwSnrA)));
+    EXPECT_EQ(0.1, RegisteredRate(FromFile("order/chem", ModelForm::PwSnrA)));
     for (const char* name : {"b.json", "c.json", "d.json"})
         EXPECT_NE(std::string::npos, warnings.find(dir.File(name))) << warnings;
     EXPECT_EQ(std::string::npos, warnings.find(dir.File("a.json"))) << warnings;
@@ -262,7 +261,6 @@ TEST(ModelLoadingTest, AFolderWalkGoesByName)
 
 TEST(ModelLoadingTest, ALenientWalkSkipsFailingFilesAndAStrictOneStops)
 {
-    RegisterFakeForms();
     for (bool strict : {false, true}) {
         const std::string tag = strict ? "strict/" : "lenient/";
         const TempDir dir;
@@ -291,7 +289,6 @@ TEST(ModelLoadingTest, ALenientWalkSkipsFailingFilesAndAStrictOneStops)
 
 TEST(ModelLoadingTest, LoadModelsTakesAFileOrAFolder)
 {
-    RegisterFakeForms();
     const TempDir dir;
     const std::string file = dir.Write("single.json", ModelJson("models/single", ModelForm::Snr));
     const std::string broken = dir.Write("broken.json", "{");
@@ -309,7 +306,6 @@ TEST(ModelLoadingTest, LoadModelsTakesAFileOrAFolder)
 
 TEST(ModelLoadingTest, ResolutionPrefersFormsThenOrigins)
 {
-    RegisterFakeForms();
     const auto add = [](ModelOrigin origin, ModelForm form, const std::string& chemistry) {
         ASSERT_TRUE(ModelFactory::Register(ModelName{origin, form, chemistry},
                                            std::make_unique<FakeCreator>(1.0)));
@@ -370,7 +366,6 @@ TEST(ModelLoadingTest, CreateBuildsTheResolvedModelOrSaysWhatIsMissing)
 
 TEST(ModelLoadingTest, AnOverrideServesEveryChemistry)
 {
-    RegisterFakeForms();
     ASSERT_TRUE(ModelFactory::Register(FromFile("override/chem"), std::make_unique<FakeCreator>(1)));
     EXPECT_FALSE(ModelFactory::OverrideModel("override/none"));
     ASSERT_TRUE(ModelFactory::OverrideModel("override/chem"));
@@ -388,8 +383,7 @@ TEST(ModelLoadingTest, BundleModelsWinForTheirChemistryAndForm)
 {
     InFreshProcess([] {
         Checks check;
-        RegisterFakeForms();
-        const TempDir dir;
+            const TempDir dir;
         MakeBundle(dir, {{"q3.json", ModelJson("Q3-D9", ModelForm::Snr)},
                          {"q3m.json", ModelJson("Q3-D9", ModelForm::Marginal)},
                          {"new.json", ModelJson("bundle/new", ModelForm::PwSnrA)}});
@@ -408,8 +402,7 @@ TEST(ModelLoadingTest, ABundleOfALaterFormLeavesTheCompiledModelFirst)
 {
     InFreshProcess([] {
         Checks check;
-        RegisterFakeForms();
-        const TempDir dir;
+            const TempDir dir;
         MakeBundle(dir, {{"q3m.json", ModelJson("Q3-D9", ModelForm::Marginal)}});
         check(!IsFake(ModelFactory::Create("Q3-D9", snr)), "the compiled Snr model still wins");
         check(IsFake(ModelFactory::Create("Q3-D9::Marginal", snr)), "Marginal from the bundle");
@@ -423,16 +416,8 @@ TEST(ModelLoadingTest, ABundleWithoutItsModelFolderFailsEveryRequest)
         Checks check;
         const TempDir dir;
         setenv("VANT_CHEMISTRY_BUNDLE_DIR", dir.Path().c_str(), 1);
-        for (int i = 0; i < 2; ++i) {
-            try {
-                ModelFactory::Create("Q3-D9", snr);
-                check(false, "no error");
-            } catch (const Zorvik::Exception::ModelError& e) {
-                check(std::string{e.what()} ==
-                          "unable to load quill model updates from: " + dir.Path(),
-                      e.what());
-            }
-        }
+        for (int i = 0; i < 2; ++i)
+            BundleFails(check, "Q3-D9", dir.Path());
         return check.Failures;
     });
 }
@@ -441,22 +426,16 @@ TEST(ModelLoadingTest, ABundleWithABrokenFileFailsAndKeepsWhatItLoaded)
 {
     InFreshProcess([] {
         Checks check;
-        RegisterFakeForms();
-        const TempDir dir;
+            const TempDir dir;
         MakeBundle(dir, {{"a.json", ModelJson("bundle/a", ModelForm::Snr)},
                          {"b.json", ModelJson("bundle/b", ModelForm::Snr, "0.5", "2.0.0")},
                          {"c.json", ModelJson("bundle/c", ModelForm::Snr)}});
-        // The second request walks again and fails again: a.json's name is
-        // taken by then.
+        // Every request fails the same way; the bundle is not walked again.
+        size_t registered = 0;
         for (int i = 0; i < 2; ++i) {
-            try {
-                ModelFactory::Create("bundle/a", snr);
-                check(false, "no error");
-            } catch (const Zorvik::Exception::ModelError& e) {
-                check(std::string{e.what()} ==
-                          "unable to load quill model updates from: " + dir.Path(),
-                      e.what());
-            }
+            BundleFails(check, "bundle/a", dir.Path());
+            check(i == 0 || ModelRegistry().size() == registered, "nothing more registered");
+            registered = ModelRegistry().size();
         }
         check(RegisteredRate(ModelName{ModelOrigin::Bundled, ModelForm::Snr, "bundle/a"}) == 0.5,
               "a.json stays registered");
@@ -486,8 +465,7 @@ TEST(ModelLoadingTest, FirstRequestsFromEightThreads)
     for (bool bundle : {false, true}) {
         InFreshProcess([bundle] {
             Checks check;
-            RegisterFakeForms();
-            const TempDir dir;
+                    const TempDir dir;
             if (bundle)
                 MakeBundle(dir, {{"q3.json", ModelJson("Q3-D9", ModelForm::Snr)},
                                  {"new.json", ModelJson("threads/new", ModelForm::PwSnr)}});

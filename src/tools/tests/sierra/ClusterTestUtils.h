@@ -8,6 +8,7 @@
 
 #include "MM2Helper.h"
 #include "record/CigarOperation.h"
+#include "record/SequenceUtils.h"
 
 namespace Zorvik {
 namespace tests {
@@ -29,6 +30,13 @@ inline std::string WithSubstitutions(std::string bases, size_t step, size_t offs
 {
     for (size_t i = offset; i < bases.size(); i += step)
         bases[i] = bases[i] == 'A' ? 'C' : 'A';
+    return bases;
+}
+
+// The other strand of a sequence, as a read of it would show it.
+inline std::string ReverseComplement(std::string bases)
+{
+    BAM::internal::ReverseComplement(bases);
     return bases;
 }
 

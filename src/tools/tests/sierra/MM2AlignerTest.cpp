@@ -120,9 +120,7 @@ TEST(ClusterAligner, FineAlignFindsForwardAndReverseHitsWithCigar)
     EXPECT_EQ(900, result.Alignments[0].re);
     EXPECT_EQ(0, result.Alignments[0].rev);
 
-    std::string reverse(reference.rbegin() + 200, reference.rbegin() + 900);
-    for (auto& base : reverse)
-        base = base == 'A' ? 'T' : base == 'C' ? 'G' : base == 'G' ? 'C' : 'A';
+    const std::string reverse = tests::ReverseComplement(reference.substr(300, 700));
     const MM2Result reverseResult = aligner.Align(MakeRead(1, "r", reverse));
     ASSERT_GE(reverseResult.NumAlignments, 1);
     EXPECT_EQ(1, reverseResult.Alignments[0].rev);
@@ -138,6 +136,34 @@ TEST(ClusterAligner, ChainPresetsGiveNoCigarAndNoUsableAlignment)
         ASSERT_GE(result.NumAlignments, 1) << mode;
         EXPECT_FALSE(result.ValidAlignment(0));
         EXPECT_TRUE(ToBamCigar(result.Alignments[0], 1000).empty());
+    }
+}
+
+TEST(ClusterAligner, ChainsAreNotJoinedAcrossAnExonLongerThanTheBand)
+{
+    // Two isoforms: exons of 450 and 680 bases with or without one of 60 or
+    // 100 bases between them (more than any preset's band of 50 or 10).
+    // Aligned onto each other, no alignment may span both flanks.
+    for (const size_t exon : {60, 100}) {
+        const std::string head = RandomBases(450, 40 + static_cast<unsigned>(exon));
+        const std::string tail = RandomBases(680, 41 + static_cast<unsigned>(exon));
+        const std::string withExon = head + RandomBases(exon, 42) + tail;
+        const std::string without = head + tail;
+        for (const AlignMode mode : {FINE_ALIGN, COARSE_ALIGN, FINE_CHAIN, COARSE_CHAIN}) {
+            for (const auto& pair : {std::make_pair(withExon, without),
+                                     std::make_pair(without, withExon)}) {
+                MM2Aligner aligner{{{"isoform", pair.first}}, mode, 1};
+                const MM2Result result = aligner.Align(MakeRead(0, "read", pair.second));
+                ASSERT_GE(result.NumAlignments, 1) << exon << " " << mode;
+                for (int i = 0; i < result.NumAlignments; ++i) {
+                    const mm_reg1_t& alignment = result.Alignments[i];
+                    EXPECT_FALSE(alignment.qs < 100 &&
+                                 alignment.qe > static_cast<int>(pair.second.size()) - 100)
+                        << "exon " << exon << ", preset " << mode << ": " << alignment.qs << "-"
+                        << alignment.qe;
+                }
+            }
+        }
     }
 }
 

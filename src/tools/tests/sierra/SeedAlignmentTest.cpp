@@ -68,6 +68,10 @@ TEST(ClusterSeedAlignment, AcceptanceFollowsOverhangAndGapLimits)
         {"reference ends 40 early", core.substr(0, 960), false, false},
         {"8-base insertion", WithInsertion(8), true, false},
         {"12-base insertion", WithInsertion(12), false, false},
+        // Reads are oriented: the other strand of a similar copy is another
+        // transcript (antisense) or a misoriented read.
+        {"reverse complement of a similar copy",
+         tests::ReverseComplement(WithSubstitutions(core, 60)), false, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.acceptedLoose, Accepted(c.query, STRICT_OFF)) << c.label;

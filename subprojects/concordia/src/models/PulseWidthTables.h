@@ -10,20 +10,22 @@
 // row copies a listed row with the bases relabelled:
 //
 // - each chemistry's file names, per table and per context, the listed
-//   context that the row copies (a small table, with its reasons there);
+//   context that the row copies (a small table, with its reasons there):
 //   homopolymer contexts copy a listed homopolymer context and the others a
 //   listed non-homopolymer one, because a repeated base behaves unlike a base
-//   change (Relabelling keeps that apart);
+//   change; only where a move has no listed row of the needed kind does the
+//   row of the other kind serve;
 // - a transition row is copied as it stands: its coefficients belong to the
 //   context, not to a base;
 // - an emission row is copied with its read bases renamed by the relabelling
 //   that turns the listed context into the target (Relabelling below), pulse
-//   widths unchanged, so the mass stays on the same role: the matched base,
-//   the base before it, the repeated base, the other bases;
+//   widths unchanged, so the mass stays on the same role: the matched or
+//   repeated base, the base before it, the other bases;
 // - the copy is then forced to the chemistry's documented bounds
 //   (EmissionBounds): entries its zero pattern rules out become 0, entries it
 //   requires positive that came out 0 become its least positive entry, and a
-//   row so changed is divided by its sum.
+//   row so changed that no longer sums to 1 within the tolerance is divided
+//   by its sum.
 //
 // A chemistry bundle's model file, when present, supplies the exact tables
 // and takes precedence over these.

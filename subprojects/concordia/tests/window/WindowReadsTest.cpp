@@ -7,8 +7,6 @@
 #include <vector>
 
 #include "WindowTestFiles.h"
-#include "dataset/DataSet.h"
-#include "query/EntireFileQuery.h"
 #include "window/WindowConsensusContext.h"
 #include "window/WindowReads.h"
 
@@ -26,16 +24,6 @@ std::vector<int32_t> Holes(const std::vector<BamRecord>& reads)
     std::vector<int32_t> holes;
     for (const auto& read : reads) holes.push_back(read.HoleNumber());
     return holes;
-}
-
-std::vector<BamRecord> ReadAll(const std::string& bam)
-{
-    const Zorvik::BAM::DataSet dataset{bam};
-    Zorvik::BAM::EntireFileQuery query{dataset};
-    std::vector<BamRecord> reads;
-    BamRecord record;
-    while (query.GetNext(record)) reads.push_back(record);
-    return reads;
 }
 
 const ReferenceWindow kWindow{"chr1", {100, 200}};
@@ -154,14 +142,14 @@ TEST_F(WindowReadsTest, NaNFailsSelectionButNotTheFilter)
         {{1, "chr1", 100, "100="}, {2, "chr1", 100, "100=", 0.9f, {kNaN, kNaN, kNaN, kNaN}}});
     EXPECT_EQ((std::vector<int32_t>{1}), Selected());
 
-    std::vector<BamRecord> reads = ReadAll(settings.InputFile);
+    std::vector<BamRecord> reads = WindowTests::ReadRecords(settings.InputFile);
     FilterWindowReads(reads, settings);
     EXPECT_EQ((std::vector<int32_t>{1, 2}), Holes(reads));
 }
 
 TEST_F(WindowReadsTest, FilterKeepsPassingReadsInOrder)
 {
-    const std::vector<BamRecord> all = ReadAll(settings.InputFile);
+    const std::vector<BamRecord> all = WindowTests::ReadRecords(settings.InputFile);
     const std::vector<int32_t> passing = {1, 2, 3, 4, 5, 6, 10, 11, 12, 13};
 
     EXPECT_EQ(passing, Holes(FilterWindowReads(all, 0.1f, 3.75f, 0.65f)));
@@ -190,7 +178,7 @@ TEST_F(WindowReadsTest, SortStrategiesOnLists)
 {
     // Holes 5 and 4 overlap the window by 50 each, 4 starting first;
     // 6 overlaps by 20, 13 not at all.
-    const std::vector<BamRecord> all = ReadAll(settings.InputFile);
+    const std::vector<BamRecord> all = WindowTests::ReadRecords(settings.InputFile);
     const std::vector<BamRecord> reads = {all[12], all[4], all[5], all[3], all[0], all[2]};
     struct Case
     {

@@ -4,9 +4,12 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "dataset/DataSet.h"
 #include "header/ReadGroupId.h"
 #include "io/BamFile.h"
+#include "Sequence.h"
 #include "io/IndexedFastaFile.h"
+#include "query/EntireFileQuery.h"
 
 namespace WindowTests {
 namespace {
@@ -27,20 +30,33 @@ int32_t QueryLength(const std::string& cigar)
     return length;
 }
 
+void WriteFrames(std::ostream& line, const char* tag, const std::vector<uint16_t>& frames)
+{
+    if (frames.empty()) return;
+    line << '\t' << tag << ":B:S";
+    for (const uint16_t value : frames) line << ',' << value;
+}
+
 std::string SamLine(const MappedRead& read, const std::string& readGroup)
 {
     const int32_t length = QueryLength(read.cigar);
-    std::string bases;
-    for (int32_t i = 0; i < length; ++i) bases += "ACGT"[i % 4];
+    std::string bases = read.bases;
+    if (bases.empty()) {
+        for (int32_t i = 0; i < length; ++i) bases += "ACGT"[i % 4];
+    }
+    if (read.reverse) bases = Zorvik::Consensus::ReverseComplement(bases);
     std::ostringstream line;
-    line << "mv1/" << read.hole << "/0_" << length << "\t0\t" << read.reference << '\t'
-         << read.start + 1 << '\t' << read.mapQuality << '\t' << read.cigar << "\t*\t0\t0\t"
-         << bases << "\t*\tRG:Z:" << readGroup << "\tzm:i:" << read.hole
-         << "\tqs:i:0\tqe:i:" << length << "\trq:f:" << read.accuracy << "\tnp:i:1";
+    line << "mv1/" << read.hole << "/0_" << length << '\t' << (read.reverse ? 16 : 0) << '\t'
+         << read.reference << '\t' << read.start + 1 << '\t' << read.mapQuality << '\t'
+         << read.cigar << "\t*\t0\t0\t" << bases << "\t*\tRG:Z:" << readGroup
+         << "\tzm:i:" << read.hole << "\tqs:i:0\tqe:i:" << length << "\trq:f:" << read.accuracy
+         << "\tnp:i:1";
     if (!read.snr.empty()) {
         line << "\tsn:B:f";
         for (const float value : read.snr) line << ',' << value;
     }
+    WriteFrames(line, "ip", read.ipd);
+    WriteFrames(line, "pw", read.pulseWidth);
     line << '\n';
     return line.str();
 }
@@ -88,6 +104,16 @@ std::string WriteIndexedBam(const TempDir& dir, const std::string& name,
         "'");
     Zorvik::BAM::BamFile{bamPath}.BuildZqiFile();
     return bamPath;
+}
+
+std::vector<Zorvik::BAM::BamRecord> ReadRecords(const std::string& bam)
+{
+    const Zorvik::BAM::DataSet dataset{bam};
+    Zorvik::BAM::EntireFileQuery query{dataset};
+    std::vector<Zorvik::BAM::BamRecord> records;
+    Zorvik::BAM::BamRecord record;
+    while (query.GetNext(record)) records.push_back(record);
+    return records;
 }
 
 }  // namespace WindowTests

@@ -1,6 +1,8 @@
-# Sourced by the benchmark scripts: make_run FOLDER OPTIONS... runs
-# tavrin3-simdata ($simdata) into FOLDER unless FOLDER already holds the
-# output of exactly these options.
+# Shared by the benchmark scripts (sourced, not run). Needs $simdata, the
+# tavrin3-simdata program.
+
+# make_run FOLDER OPTIONS...: runs the generator unless FOLDER already holds
+# the output of exactly these options.
 make_run() {
   local folder=$1
   shift

@@ -1,0 +1,119 @@
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ModelFormFactory.h"
+#include "ModelRegistry.h"
+#include "forms/FormTestSupport.h"
+
+using namespace Zorvik::Consensus;
+using namespace concordia_test;
+
+namespace {
+
+const std::vector<ModelForm> allForms{ModelForm::Marginal, ModelForm::Snr, ModelForm::PwSnrA,
+                                      ModelForm::PwSnr};
+
+/// The model of the form's known parameters, loaded under chemB.
+std::unique_ptr<ModelConfig> KnownModel(ModelForm form)
+{
+    const std::string chemistry = "chemB-" + ModelFormToString(form);
+    const ModelName name{ModelOrigin::FromFile, form, chemistry};
+    if (ModelRegistry().count(name) == 0) {
+        const TempDir folder;
+        const std::string path =
+            folder.Write("m.json", ModelFile(KnownParameters(form), chemistry).dump());
+        EXPECT_TRUE(ModelFormFactory::LoadModelFromFile(path, ModelOrigin::FromFile));
+    }
+    return ModelRegistry().at(name)->Create(Zorvik::Data::SNR{10, 7, 5, 12});
+}
+
+const std::string tpl = "GATTACAGCCGTAGGATCAATCGGTACCATGACTTGCAAGAAACCCGGGTTT";
+
+}  // namespace
+
+TEST(FormSimulationTest, ASeedReproducesTheRead)
+{
+    for (const ModelForm form : allForms) {
+        const auto model = KnownModel(form);
+        std::minstd_rand0 first{42};
+        std::minstd_rand0 again{42};
+        std::minstd_rand0 other{43};
+        const auto a = model->SimulateRead(&first, tpl, "sim/1");
+        const auto b = model->SimulateRead(&again, tpl, "sim/1");
+        const auto c = model->SimulateRead(&other, tpl, "sim/1");
+        const std::string name = ModelFormToString(form);
+        EXPECT_EQ(a.first.Seq, b.first.Seq) << name;
+        EXPECT_EQ(a.first.PW, b.first.PW) << name;
+        EXPECT_EQ(a.first.IPD, b.first.IPD) << name;
+        EXPECT_EQ(a.first.SignalToNoise.G, b.first.SignalToNoise.G) << name;
+        EXPECT_EQ(a.second, b.second) << name;
+        EXPECT_NE(a.first.Seq + std::to_string(a.first.SignalToNoise.A),
+                  c.first.Seq + std::to_string(c.first.SignalToNoise.A))
+            << name;
+        EXPECT_EQ(first(), again()) << name;  // both engines advanced alike
+    }
+}
+
+TEST(FormSimulationTest, ReadsFollowTheirMoves)
+{
+    for (const ModelForm form : allForms) {
+        const auto model = KnownModel(form);
+        const FormParameters p = KnownParameters(form);
+        const std::string name = ModelFormToString(form);
+        std::minstd_rand0 engine{7};
+        for (int n = 0; n < 20; ++n) {
+            const auto simulated = model->SimulateRead(&engine, tpl, "sim/" + std::to_string(n));
+            const auto& read = simulated.first;
+            const auto& moves = simulated.second;
+            EXPECT_EQ("sim/" + std::to_string(n), read.Name);
+            EXPECT_EQ("simulate", read.Model);
+            ASSERT_FALSE(moves.empty());
+            EXPECT_EQ(MoveType::MATCH, moves.front()) << name;
+            size_t emitted = 0;
+            size_t advanced = 0;
+            for (const MoveType m : moves) {
+                if (m != MoveType::DELETION) ++emitted;
+                if (m == MoveType::MATCH || m == MoveType::DELETION) ++advanced;
+            }
+            EXPECT_EQ(emitted, read.Seq.size()) << name;
+            EXPECT_EQ(tpl.size(), advanced) << name;
+            for (size_t i = 0; i < read.Seq.size(); ++i) {
+                EXPECT_NE(std::string::npos, std::string{"ACGT"}.find(read.Seq[i]));
+                EXPECT_GE(read.PW[i], 1);
+                EXPECT_LE(read.PW[i], 3);
+                EXPECT_GE(read.IPD[i], 1);
+                EXPECT_LE(read.IPD[i], 5);
+            }
+            for (size_t channel = 0; channel < 4; ++channel) {
+                const size_t range = form == ModelForm::PwSnrA ? 0 : channel;
+                const double lo = form == ModelForm::Marginal ? 0 : p.Ranges[range][0];
+                const double hi =
+                    form == ModelForm::Marginal ? (channel == 1 ? 19 : 20) : p.Ranges[range][1];
+                EXPECT_GE(read.SignalToNoise[channel], lo) << name;
+                EXPECT_LE(read.SignalToNoise[channel], hi) << name;
+            }
+        }
+    }
+}
+
+TEST(FormSimulationTest, OneBaseTemplatesAndErrors)
+{
+    for (const ModelForm form : allForms) {
+        const auto model = KnownModel(form);
+        std::minstd_rand0 engine{3};
+        const auto one = model->SimulateRead(&engine, "C", "one");
+        EXPECT_EQ(1u, one.first.Seq.size());
+        EXPECT_EQ(std::vector<MoveType>{MoveType::MATCH}, one.second);
+        try {
+            model->SimulateRead(&engine, "", "none");
+            ADD_FAILURE();
+        } catch (const std::invalid_argument& e) {
+            EXPECT_STREQ("Cannot pass empty template to the Simulator!", e.what());
+        }
+        EXPECT_THROW(model->SimulateRead(&engine, "ACUT", "bad"), std::invalid_argument);
+    }
+}
