@@ -8,6 +8,26 @@
 namespace Zorvik {
 namespace Utility {
 
+InputLabels InputLabelsFor(const std::string& input, bool isXml, const std::string& prefix)
+{
+    InputLabels labels;
+    if (isXml) {
+        const BAM::DataSet dataset{input};
+        labels.Name = dataset.Attribute("Name");
+        labels.Tags = dataset.Attribute("Tags");
+    }
+    if (labels.Name.empty()) {
+        const auto slash = prefix.rfind('/');
+        labels.Name = slash == std::string::npos ? prefix : prefix.substr(slash + 1);
+    }
+    return labels;
+}
+
+std::string WithTag(const std::string& tags, const std::string& tag)
+{
+    return tags + (tags.empty() ? "" : ",") + tag;
+}
+
 BAM::DataSet TranscriptSetFor(const std::string& bamName, const std::string& xmlName,
                               const std::string& name, const std::string& tags,
                               int64_t numRecords, int64_t totalLength)

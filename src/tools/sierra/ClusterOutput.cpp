@@ -183,19 +183,9 @@ void SierraWorkflowHelper::WriteOutput(const ReadList& reads, const BAM::BamHead
         ++number;
     }
 
-    std::string inputName;
-    std::string inputTags;
-    if (isXml) {
-        const BAM::DataSet input{inputFile};
-        inputName = input.Attribute("Name");
-        inputTags = input.Attribute("Tags");
-    }
-    const std::string tags = inputTags + (inputTags.empty() ? "" : ",") + "unpolished,hidden";
-    std::string baseName = inputName;
-    if (baseName.empty()) {
-        const auto slash = prefix.rfind('/');
-        baseName = slash == std::string::npos ? prefix : prefix.substr(slash + 1);
-    }
+    const Utility::InputLabels labels = Utility::InputLabelsFor(inputFile, isXml, prefix);
+    const std::string tags = Utility::WithTag(labels.Tags, "unpolished,hidden");
+    const std::string baseName = labels.Name;
     for (const auto& output : bamOutputs)
         WriteTranscriptSet(output, baseName + " (unpolished)", tags, outputs);
 

@@ -239,23 +239,10 @@ BamTotals WriteBam(const UnitList& units, BamWriterPostIndex& writer)
 void WriteTranscriptSet(const std::string& input, bool isXml, const std::string& prefix,
                         const BamTotals& totals, std::ostream& out)
 {
-    std::string inputName;
-    std::string inputTags;
-    if (isXml) {
-        const BAM::DataSet dataset{input};
-        inputName = dataset.Attribute("Name");
-        inputTags = dataset.Attribute("Tags");
-    }
-    std::string baseName = isXml ? inputName : std::string{};
-    if (baseName.empty()) {
-        const auto slash = prefix.rfind('/');
-        baseName = slash == std::string::npos ? prefix : prefix.substr(slash + 1);
-    }
-    const std::string tags = inputTags + (inputTags.empty() ? "" : ",") + "polished";
-    const BAM::DataSet dataset =
-        Utility::TranscriptSetFor(prefix + ".bam", prefix + ".transcriptset.xml",
-                                  baseName + " (polished)", tags, totals.NumRecords,
-                                  totals.TotalLength);
+    const Utility::InputLabels labels = Utility::InputLabelsFor(input, isXml, prefix);
+    const BAM::DataSet dataset = Utility::TranscriptSetFor(
+        prefix + ".bam", prefix + ".transcriptset.xml", labels.Name + " (polished)",
+        Utility::WithTag(labels.Tags, "polished"), totals.NumRecords, totals.TotalLength);
     dataset.SaveToStream(out);
 }
 
