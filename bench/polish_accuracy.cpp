@@ -6,7 +6,9 @@
 // CLUSTERS.bam holds the transcripts with their member lists ("im"); each
 // FILE (a BAM file, or FASTA named like the transcripts) is scored against
 // the isoform that most members of each transcript came from. One line of
-// figures per LABEL.
+// figures per LABEL; interior_QV leaves out the first and last 10 bases of
+// each truth transcript, where the transcript's ends are drawn (tail clipping
+// and the cluster consensus set them; polishing keeps them).
 
 #include <boost/variant/get.hpp>
 
@@ -54,9 +56,18 @@ BamContent ReadBam(const std::string& path)
     return content;
 }
 
-std::vector<Score> ScoreAll(const std::map<std::string, std::string>& sequences,
-                            const std::map<std::string, std::string>& truthOf,
-                            const std::map<std::string, std::string>& truth)
+// Bases at each end of a transcript that the interior figure leaves out.
+constexpr size_t kEndMargin = 10;
+
+struct Scores
+{
+    std::vector<Score> Whole;
+    std::vector<Score> Interior;
+};
+
+Scores ScoreAll(const std::map<std::string, std::string>& sequences,
+                const std::map<std::string, std::string>& truthOf,
+                const std::map<std::string, std::string>& truth)
 {
     std::vector<std::pair<const std::string*, const std::string*>> pairs;
     for (const auto& entry : sequences) {
@@ -64,13 +75,15 @@ std::vector<Score> ScoreAll(const std::map<std::string, std::string>& sequences,
         if (origin == truthOf.end()) continue;
         pairs.emplace_back(&truth.at(origin->second), &entry.second);
     }
-    std::vector<Score> scores(pairs.size());
+    Scores scores{std::vector<Score>(pairs.size()), std::vector<Score>(pairs.size())};
     const size_t numThreads = std::max(1u, std::thread::hardware_concurrency());
     std::vector<std::thread> workers;
     for (size_t t = 0; t < numThreads; ++t)
         workers.emplace_back([&, t] {
-            for (size_t i = t; i < pairs.size(); i += numThreads)
-                scores[i] = Compare(*pairs[i].first, *pairs[i].second);
+            for (size_t i = t; i < pairs.size(); i += numThreads) {
+                scores.Whole[i] = Compare(*pairs[i].first, *pairs[i].second);
+                scores.Interior[i] = CompareInterior(*pairs[i].first, *pairs[i].second, kEndMargin);
+            }
         });
     for (auto& worker : workers)
         worker.join();
@@ -95,8 +108,9 @@ int main(int argc, char* argv[])
             if (!origin.empty() && truth.count(origin)) truthOf[cluster.first] = origin;
         }
 
-        std::printf("%-12s %11s %15s %9s %12s %11s %11s\n", "set", "transcripts",
-                    "median_identity", "median_QV", "aggregate_QV", "share>=QV30", "share>=QV40");
+        std::printf("%-12s %11s %15s %9s %12s %11s %11s %11s\n", "set", "transcripts",
+                    "median_identity", "median_QV", "aggregate_QV", "share>=QV30", "share>=QV40",
+                    "interior_QV");
         for (int i = 4; i < argc; ++i) {
             const std::string arg = argv[i];
             const auto eq = arg.find('=');
@@ -104,9 +118,11 @@ int main(int argc, char* argv[])
             const std::string label = arg.substr(0, eq);
             const std::string file = arg.substr(eq + 1);
             const auto sequences = EndsWith(file, ".bam") ? ReadBam(file).Sequences : ReadFasta(file);
-            const Summary s = Summarize(ScoreAll(sequences, truthOf, truth));
-            std::printf("%-12s %11zu %15.5f %9.1f %12.1f %11.3f %11.3f\n", label.c_str(), s.Count,
-                        s.MedianIdentity, s.MedianQv, s.AggregateQv(), s.ShareQv30, s.ShareQv40);
+            const Scores scores = ScoreAll(sequences, truthOf, truth);
+            const Summary s = Summarize(scores.Whole);
+            std::printf("%-12s %11zu %15.5f %9.1f %12.1f %11.3f %11.3f %11.1f\n", label.c_str(),
+                        s.Count, s.MedianIdentity, s.MedianQv, s.AggregateQv(), s.ShareQv30,
+                        s.ShareQv40, Summarize(scores.Interior).AggregateQv());
         }
     } catch (const std::exception& e) {
         std::cerr << "polish_accuracy: " << e.what() << '\n';

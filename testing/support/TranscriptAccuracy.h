@@ -72,6 +72,30 @@ inline Score Compare(const std::string& truth, const std::string& sequence)
     return best;
 }
 
+/// Errors of the truth without its first and last `margin` bases: the
+/// sequence may start and end anywhere (its overhangs are free), so what is
+/// counted is the interior, away from where the transcript's ends are drawn.
+inline Score CompareInterior(const std::string& truth, const std::string& sequence, size_t margin)
+{
+    static parasail_matrix_t* matrix = parasail_matrix_create("ACGT", 2, -3);
+    if (truth.size() <= 2 * margin) return Score{0, 0};
+    const std::string core = truth.substr(margin, truth.size() - 2 * margin);
+    Score best{-1, static_cast<int64_t>(core.size())};
+    for (const std::string& candidate : {sequence, ReverseComplement(sequence)}) {
+        // Gaps at the start and end of the sequence (the database) are free.
+        std::unique_ptr<parasail_result_t, void (*)(parasail_result_t*)> result{
+            parasail_sg_dx_stats_striped_16(core.c_str(), static_cast<int>(core.size()),
+                                            candidate.c_str(), static_cast<int>(candidate.size()),
+                                            5, 2, matrix),
+            parasail_result_free};
+        if (!result) throw std::runtime_error{"alignment failed"};
+        const int64_t errors =
+            parasail_result_get_length(result.get()) - parasail_result_get_matches(result.get());
+        if (best.Errors < 0 || errors < best.Errors) best.Errors = errors;
+    }
+    return best;
+}
+
 /// Name (first word of the header) -> bases.
 inline std::map<std::string, std::string> ReadFasta(const std::string& path)
 {
