@@ -11,8 +11,13 @@
 #   JOBS               build jobs (default: all processors)
 #   TAVRIN_BENCH_CLUSTER  0 skips the cluster benchmark (it takes the longest)
 # Arguments are passed to every benchmark, e.g. --benchmark_filter=Read.
+# "bench.sh polish" runs the polish benchmark (bench/polish.sh) instead.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+if [ "${1:-}" = polish ]; then
+  shift
+  exec bash "$root/bench/polish.sh" "$@"
+fi
 build=${BUILD_DIR:-$root/build}
 data=${TAVRIN_BENCH_DATA:-$build/bench-data}
 

@@ -11,7 +11,7 @@
 #include "MM2Helper.h"
 #include "OutputPrefix.h"
 #include "OutputSet.h"
-#include "PeakRss.h"
+#include "RunStatistics.h"
 #include "ToolLogger.h"
 #include "dataset/DataSet.h"
 #include "dataset/DataSetMetadata.h"
@@ -292,12 +292,7 @@ int IndiaWorkflow::Runner(const Zorvik::CLI::Results& options)
 
     ZV_LOG_INFO << "Output reads: " << numRecords;
     ZV_LOG_INFO << "Output bases: " << counters.NumBases;
-    ZV_LOG_INFO << "Run Time: " << totalTimer.ElapsedTime();
-    ZV_LOG_INFO << "CPU Time: "
-                << Utility::Stopwatch::FormatDuration(
-                       static_cast<int64_t>(Utility::Stopwatch::CpuTime() * 1000000000));
-    ZV_LOG_INFO << "Peak RSS: "
-                << static_cast<double>(Utility::PeakRss()) / 1024 / 1024 / 1024 << " GB";
+    Utility::LogRunStatistics(totalTimer, "Runner");
     return 0;
 }
 

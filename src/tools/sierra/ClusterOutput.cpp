@@ -13,11 +13,9 @@
 #include "BamWriterPostIndex.h"
 #include "MM2Helper.h"
 #include "OutputSet.h"
+#include "TranscriptSetOutput.h"
 #include "dataset/DataSet.h"
-#include "dataset/DataSetMetadata.h"
 #include "dataset/DataSetType.h"
-#include "dataset/ExternalResource.h"
-#include "dataset/Timestamp.h"
 #include "header/ReadGroupEntry.h"
 #include "header/ReadGroupId.h"
 #include "header/SequenceEntry.h"
@@ -90,17 +88,8 @@ void WriteTranscriptSet(const BamOutput& output, const std::string& name, const 
     const std::string bamName = output.Filename;
     const std::string xmlName = bamName.substr(0, bamName.size() - 4) + ".transcriptset.xml";
 
-    BAM::DataSet dataset{BAM::DataSetType::TRANSCRIPT_SET};
-    dataset.Attribute("Tags", tags);
-    BAM::ExternalResource resource{"Zorvik.TranscriptReadFile.TranscriptReadBamFile",
-                                   BAM::DataSet::ResourcePathForXml(bamName, xmlName)};
-    resource.FileIndices().Add(BAM::FileIndex{
-        "Zorvik.Index.ZorvikIndex", BAM::DataSet::ResourcePathForXml(bamName + ".zqi", xmlName)});
-    dataset.ExternalResources().Add(resource);
-    dataset.Attribute("Name", name);
-    dataset.Attribute("TimeStampedName", name + "-" + BAM::internal::CurrentDataSetTimestamp());
-    dataset.Metadata(BAM::DataSetMetadata{std::to_string(output.NumRecords),
-                                          std::to_string(output.TotalLength)});
+    const BAM::DataSet dataset = Utility::TranscriptSetFor(bamName, xmlName, name, tags,
+                                                           output.NumRecords, output.TotalLength);
     dataset.SaveToStream(outputs.AddText(xmlName));
 }
 
@@ -194,19 +183,9 @@ void SierraWorkflowHelper::WriteOutput(const ReadList& reads, const BAM::BamHead
         ++number;
     }
 
-    std::string inputName;
-    std::string inputTags;
-    if (isXml) {
-        const BAM::DataSet input{inputFile};
-        inputName = input.Attribute("Name");
-        inputTags = input.Attribute("Tags");
-    }
-    const std::string tags = inputTags + (inputTags.empty() ? "" : ",") + "unpolished,hidden";
-    std::string baseName = inputName;
-    if (baseName.empty()) {
-        const auto slash = prefix.rfind('/');
-        baseName = slash == std::string::npos ? prefix : prefix.substr(slash + 1);
-    }
+    const Utility::InputLabels labels = Utility::InputLabelsFor(inputFile, isXml, prefix);
+    const std::string tags = Utility::WithTag(labels.Tags, "unpolished,hidden");
+    const std::string baseName = labels.Name;
     for (const auto& output : bamOutputs)
         WriteTranscriptSet(output, baseName + " (unpolished)", tags, outputs);
 

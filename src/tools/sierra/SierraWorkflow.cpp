@@ -15,7 +15,7 @@
 #include "MM2Helper.h"
 #include "OutputPrefix.h"
 #include "OutputSet.h"
-#include "PeakRss.h"
+#include "RunStatistics.h"
 #include "ToolLogger.h"
 #include "dataset/DataSet.h"
 #include "dataset/DataSetType.h"
@@ -243,13 +243,7 @@ int SierraWorkflow::Runner(const Zorvik::CLI::Results& options)
 
     SierraWorkflowHelper::WriteClusterFile(reads, prefix + ".cluster", outputs);
     outputs.Commit();
-    SIERRA_LOG(INFO, "Runner") << "Run Time: " << totalTimer.ElapsedTime();
-    SIERRA_LOG(INFO, "Runner") << "CPU Time: "
-                               << Utility::Stopwatch::FormatDuration(static_cast<int64_t>(
-                                      Utility::Stopwatch::CpuTime() * 1000000000));
-    SIERRA_LOG(INFO, "Runner") << "Peak RSS: "
-                               << (static_cast<double>(Utility::PeakRss()) / 1024 / 1024 / 1024)
-                               << " GB";
+    Utility::LogRunStatistics(totalTimer, "Runner");
     return 0;
 }
 

@@ -1,15 +1,357 @@
 #include "tango/TangoWorkflow.h"
 
-#include "ToolNotAvailable.h"
+#include <boost/variant/get.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "BamWriterPostIndex.h"
+#include "MM2Helper.h"
+#include "OutputPrefix.h"
+#include "OutputSet.h"
+#include "RunStatistics.h"
+#include "ToolLogger.h"
+#include "TranscriptSetOutput.h"
+#include "dataset/DataSet.h"
+#include "dataset/DataSetType.h"
+#include "index/ZqiFilter.h"
+#include "index/ZqiFilterQuery.h"
+#include "io/FileUtils.h"
+#include "parallel/FireAndForget.h"
+#include "query/EntireFileQuery.h"
+#include "record/Orientation.h"
+#include "tango/ClusterTask.h"
+#include "tango/Einheit.h"
+#include "tango/GzipTextOutput.h"
+#include "tango/SubreadIndex.h"
+#include "tango/TangoLog.h"
+#include "tango/TangoSettings.h"
+#include "utility/Stopwatch.h"
 
 namespace Zorvik {
 namespace Tango {
 
-int TangoWorkflow::Runner(const Zorvik::CLI::Results& /*options*/)
+namespace {
+
+using UnitList = std::vector<std::shared_ptr<Einheit>>;
+
+// Ends a failed argument check: the FATAL line, then exit status 1. Nothing
+// has been written at this point.
+[[noreturn]] void ArgumentFailure(const std::string& text)
 {
-    // The polish processing is not part of this build yet; say so plainly
-    // instead of producing anything that could pass for output.
-    return Utility::ToolNotAvailable("polish");
+    TANGO_LOG(FATAL, "ParsePositionalArgs") << text;
+    std::exit(EXIT_FAILURE);
+}
+
+bool EndsWith(const std::string& text, const std::string& suffix)
+{
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+void CheckInput(const std::string& path, bool (*accepted)(BAM::DataSetType))
+{
+    if (!BAM::PathExists(path)) ArgumentFailure("Input data file does not exist: " + path);
+    const BAM::DataSetType type = Utility::InputDataSetType(path);
+    if (!accepted(type))
+        ArgumentFailure("Unsupported input data file " + path + " of type " +
+                        BAM::DataSet::TypeName(type));
+}
+
+bool IsSubreadInput(BAM::DataSetType type)
+{
+    return type == BAM::DataSetType::ALIGNMENT_SET || type == BAM::DataSetType::SUBREAD_SET;
+}
+
+// Returns false after writing the usage text when the argument count is wrong.
+bool ParsePositionalArgs(const std::vector<std::string>& args)
+{
+    if (args.size() != 3 && args.size() != 4) {
+        std::cerr << "Please provide the input unpolished transcriptset.xml, subreadset.xml, and "
+                     "output BAM file"
+                  << std::endl;
+        return false;
+    }
+    CheckInput(args[0], &Utility::IsReadInput);
+    CheckInput(args[1], &IsSubreadInput);
+    if (BAM::PathExists(args[2]))
+        TANGO_LOG(WARN, "ParsePositionalArgs")
+            << "Warning: Overwriting existing output file: " << args[2];
+    if (args.size() == 4 && !EndsWith(args[3], ".csv"))
+        ArgumentFailure("Unsupported output cluster report file " + args[3]);
+    return true;
+}
+
+UnitList ReadUnits(const std::string& input)
+{
+    UnitList units;
+    const auto query = CreateQuery(input);
+    BAM::BamRecord record;
+    while (query->GetNext(record))
+        units.push_back(std::make_shared<Einheit>(record));
+    return units;
+}
+
+// Reports progress once a second until the run is done.
+class ProgressThread
+{
+public:
+    ProgressThread(const TangoSettings& settings, const std::atomic<int>& processed)
+        : thread_{[this, &settings, &processed] { Report(settings, processed); }}
+    {}
+    ~ProgressThread() { Stop(); }
+
+    ProgressThread(const ProgressThread&) = delete;
+    ProgressThread& operator=(const ProgressThread&) = delete;
+
+    void Stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock{mutex_};
+            done_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    void Report(const TangoSettings& settings, const std::atomic<int>& processed)
+    {
+        int reported = 0;
+        std::unique_lock<std::mutex> lock{mutex_};
+        while (!done_) {
+            const int value = processed.load();
+            if (settings.Verbose) {
+                std::cerr << value << '\r';
+                std::cerr.flush();
+            }
+            if (value != reported) {
+                TANGO_LOG(INFO, "operator()") << "Processed " << value << " transcripts";
+                reported = value;
+            }
+            // A second's pause that the end of the run cuts short.
+            wake_.wait_for(lock, std::chrono::seconds{1}, [this] { return done_; });
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+// Runs the cluster task on every unit, in list order on this thread or on a
+// pool. The first failure of a task stops the hand-out and is rethrown here
+// once every running task has ended.
+void PolishUnits(UnitList& units, const ClusterTask& task, size_t numThreads,
+                 std::atomic<int>& pending)
+{
+    if (numThreads == 1) {
+        for (auto& unit : units) {
+            ++pending;
+            task(unit);
+        }
+        return;
+    }
+    Parallel::FireAndForget pool{numThreads, 2};
+    for (auto& unit : units) {
+        if (pool.Failed()) break;
+        ++pending;
+        pool.Submit([task](std::shared_ptr<Einheit> own) { task(own); }, unit);
+    }
+    while (pending.load() != 0 && !pool.Failed())
+        std::this_thread::sleep_for(std::chrono::milliseconds{100});
+    pool.Finalize();
+}
+
+bool HasPolishedSequence(const Einheit& unit)
+{
+    return unit.Polished && unit.Polished->Impl().SequenceLength() > 0;
+}
+
+int32_t TagInt(const BAM::BamRecord& record, const char* name)
+{
+    return record.Impl().TagValue(name).ToInt32();
+}
+
+void WriteFastx(const UnitList& units, float rqCutoff, const std::string& prefix,
+                Utility::OutputSet& outputs)
+{
+    const std::vector<std::string> names{prefix + ".hq.fasta.gz", prefix + ".lq.fasta.gz",
+                                         prefix + ".hq.fastq.gz", prefix + ".lq.fastq.gz"};
+    std::vector<std::unique_ptr<GzipTextOutput>> files;
+    for (const auto& name : names)
+        files.push_back(std::make_unique<GzipTextOutput>(outputs.Text(name), name));
+    std::ostream& hqFasta = files[0]->Stream();
+    std::ostream& lqFasta = files[1]->Stream();
+    std::ostream& hqFastq = files[2]->Stream();
+    std::ostream& lqFastq = files[3]->Stream();
+
+    for (const auto& unit : units) {
+        if (!HasPolishedSequence(*unit)) continue;
+        const BAM::BamRecord& record = *unit->Polished;
+        const float rq = boost::get<float>(record.Impl().TagValue("rq").Data());
+        const bool low = rq < rqCutoff;
+        const std::string bases = record.Sequence(BAM::Orientation::NATIVE, false, false);
+        std::string qualities;
+        for (const auto q : record.Qualities(BAM::Orientation::NATIVE, false, false))
+            qualities.push_back(static_cast<char>(q + 33));
+        const std::string header = "transcript/" + std::to_string(TagInt(record, "zm")) +
+                                   " full_length_coverage=" + std::to_string(TagInt(record, "is")) +
+                                   ";length=" + std::to_string(bases.size()) +
+                                   ";num_subreads=" + std::to_string(TagInt(record, "iz"));
+        (low ? lqFasta : hqFasta) << '>' << header << '\n' << bases << '\n';
+        (low ? lqFastq : hqFastq) << '@' << header << '\n'
+                                  << bases << "\n+\n"
+                                  << qualities << '\n';
+    }
+    for (auto& file : files)
+        file->Close();
+}
+
+struct BamTotals
+{
+    int64_t NumRecords = 0;
+    int64_t TotalLength = 0;
+};
+
+BamTotals WriteBam(const UnitList& units, BamWriterPostIndex& writer)
+{
+    BamTotals totals;
+    for (const auto& unit : units) {
+        if (!HasPolishedSequence(*unit)) continue;
+        writer.Write(*unit->Polished);
+        ++totals.NumRecords;
+        totals.TotalLength += unit->Polished->Impl().SequenceLength();
+    }
+    return totals;
+}
+
+void WriteTranscriptSet(const std::string& input, bool isXml, const std::string& prefix,
+                        const BamTotals& totals, std::ostream& out)
+{
+    const Utility::InputLabels labels = Utility::InputLabelsFor(input, isXml, prefix);
+    const BAM::DataSet dataset = Utility::TranscriptSetFor(
+        prefix + ".bam", prefix + ".transcriptset.xml", labels.Name + " (polished)",
+        Utility::WithTag(labels.Tags, "polished"), totals.NumRecords, totals.TotalLength);
+    dataset.SaveToStream(out);
+}
+
+void WriteClusterReport(const UnitList& units, std::ostream& out)
+{
+    out << "cluster_id,read_id,read_type\n";
+    for (const auto& unit : units) {
+        if (!unit->Polished) continue;
+        const BAM::BamRecord& record = *unit->Polished;
+        const std::string name = record.FullName();
+        if (!record.Impl().HasTag("im")) {
+            TANGO_LOG(WARN, "Runner")
+                << "Ignore invalid consensus BAM output. Missing tag im for record " << name;
+            continue;
+        }
+        const std::string members = boost::get<std::string>(record.Impl().TagValue("im").Data());
+        for (const auto& member : SplitFields(members, ','))
+            out << name << ',' << member << ",FL\n";
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<BAM::internal::QueryBase<BAM::BamRecord>> CreateQuery(const std::string& file)
+{
+    const BAM::DataSet dataset{file};
+    const BAM::ZqiFilter filter = BAM::ZqiFilter::FromDataSet(dataset);
+    if (filter.IsEmpty()) return std::make_unique<BAM::EntireFileQuery>(dataset);
+    return std::make_unique<BAM::ZqiFilterQuery>(filter, dataset);
+}
+
+int TangoWorkflow::Runner(const Zorvik::CLI::Results& options)
+{
+    const Utility::Stopwatch timer;
+    Utility::SetupToolLogger(options, std::cerr);
+    const TangoSettings settings{options};
+    if (!ParsePositionalArgs(settings.InputFiles)) return EXIT_FAILURE;
+    const std::string& transcriptInput = settings.InputFiles[0];
+    const std::string& subreadInput = settings.InputFiles[1];
+
+    bool isXml = false;
+    const std::string prefix = Utility::OutputPrefix(settings.InputFiles[2], &isXml);
+    const std::string reportName =
+        settings.InputFiles.size() == 4 ? settings.InputFiles[3] : prefix + ".cluster_report.csv";
+    const bool reportExists = BAM::PathExists(reportName);
+
+    // Every output is named and checked before any work, written under a
+    // temporary name, and published only once all of them are complete; no
+    // output may replace one of the inputs.
+    std::vector<std::string> inputFiles = Utility::InputFilesOf(transcriptInput);
+    for (auto& file : Utility::InputFilesOf(subreadInput))
+        inputFiles.push_back(std::move(file));
+    Utility::OutputSet outputs{inputFiles};
+    if (settings.WriteFastx)
+        for (const char* suffix : {".hq.fasta.gz", ".lq.fasta.gz", ".hq.fastq.gz", ".lq.fastq.gz"})
+            outputs.AddText(prefix + suffix);
+    outputs.CheckTarget(prefix + ".bam");
+    outputs.CheckTarget(prefix + ".bam.zqi");
+    std::ostream& xml = outputs.AddText(prefix + ".transcriptset.xml");
+    std::ostream& report = outputs.AddText(reportName);
+
+    const BAM::DataSet subreads{subreadInput};
+    for (const auto& bam : subreads.BamFiles()) {
+        if (!bam.HasZqiFile()) {
+            TANGO_LOG(FATAL, "Runner") << "Missing .zqi file for " << bam.Filename();
+            return EXIT_FAILURE;
+        }
+    }
+    const BAM::BamHeader header = ExtractHeader(transcriptInput, settings.CLI, "tango");
+
+    UnitList units = ReadUnits(transcriptInput);
+    if (units.empty()) {
+        TANGO_LOG(FATAL, "Runner") << "Transcript input does not contain any clusters.";
+        return EXIT_FAILURE;
+    }
+    TANGO_LOG(DEBUG, "Runner") << "Read " << units.size() << " clusters.";
+    const SubreadIndex subreadIndex{subreads};
+
+    std::atomic<int> pending{0};
+    std::atomic<int> processed{0};
+    std::optional<std::string> failure;
+    {
+        ProgressThread progress{settings, processed};
+        try {
+            const ClusterTask task{pending, subreadIndex, processed, settings};
+            PolishUnits(units, task, settings.NumThreads, pending);
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+    }
+    if (failure) {
+        TANGO_LOG(FATAL, "Runner") << *failure;
+        return EXIT_FAILURE;
+    }
+    if (settings.Verbose) std::cerr << processed.load() << std::endl;
+    TANGO_LOG(INFO, "Runner") << "Processed " << processed.load() << " transcripts";
+
+    if (settings.WriteFastx) WriteFastx(units, settings.RqCutoff, prefix, outputs);
+    BamWriterPostIndex writer{prefix + ".bam", header, outputs};
+    const BamTotals totals = WriteBam(units, writer);
+    WriteTranscriptSet(transcriptInput, isXml, prefix, totals, xml);
+    if (reportExists)
+        TANGO_LOG(WARN, "Runner") << "Warning: Overwriting existing cluster report csv file: "
+                                  << reportName;
+    WriteClusterReport(units, report);
+    writer.Close();
+    outputs.Commit();
+    Utility::LogRunStatistics(timer, "Runner");
+    return EXIT_SUCCESS;
 }
 
 }  // namespace Tango

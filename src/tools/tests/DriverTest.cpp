@@ -94,8 +94,7 @@ TEST(Driver, every_tool_prints_its_help)
 
 TEST(Driver, no_runner_pretends_to_run_on_inputs_that_do_not_exist)
 {
-    // A tool whose runner is not built yet says so plainly; a built runner
-    // must stop on the missing input. Either way: status 1, a message, and no
+    // Every runner stops on the missing input: status 1, a message, and no
     // output file.
     Zorvik::tests::TempDir dir;
     const auto path = [&dir](const char* name) { return dir.File(name); };
@@ -108,13 +107,8 @@ TEST(Driver, no_runner_pretends_to_run_on_inputs_that_do_not_exist)
         SCOPED_TRACE(args[0]);
         const ProcessResult result = RunTavrin3(args);
         EXPECT_EQ(1, result.status);
-        const std::string placeholder = "ERROR: tavrin3 " + args[0] + " is not available in this build\n";
-        if (result.err.rfind("ERROR: tavrin3 " + args[0] + " is not available", 0) == 0) {
-            EXPECT_EQ(placeholder, result.err);
-            EXPECT_EQ("", result.out);
-        } else {
-            EXPECT_FALSE(result.err.empty() && result.out.empty());
-        }
+        EXPECT_FALSE(result.err.empty() && result.out.empty());
+        EXPECT_EQ(std::string::npos, result.err.find("is not available")) << result.err;
         for (const char* output : {"out.bam", "out.csv", "out.bam.zqi"})
             EXPECT_FALSE(std::filesystem::exists(path(output))) << output;
     }

@@ -22,6 +22,18 @@ const FrameSampler& PulseWidthSampler()
     return sampler;
 }
 
+// The pulse width of an emitted base from a draw of the sampler: a base that
+// stands for a template base is a full pulse of at least three frames, an
+// extra pulse is often shorter; the A and G channels never report a pulse of
+// a single frame. Pulse widths carry this signal in the chemistries whose
+// consensus models read them, which tell extra pulses from real bases by it.
+uint16_t PulseWidth(uint16_t draw, char base, bool inserted)
+{
+    if (!inserted) return static_cast<uint16_t>(draw + 2);
+    if ((base == 'A' || base == 'G') && draw < 2) return 2;
+    return draw;
+}
+
 }  // namespace
 
 double ErrorProbability(int q)
@@ -105,19 +117,19 @@ RawRead ApplyRawErrors(Random& rng, const std::string& templateBases, double acc
     read.Bases.reserve(expected);
     read.Ipd.reserve(expected);
     read.PulseWidth.reserve(expected);
-    auto emit = [&](char base) {
+    auto emit = [&](char base, bool inserted) {
         read.Bases.push_back(base);
         read.Ipd.push_back(IpdSampler().Draw(rng));
-        read.PulseWidth.push_back(PulseWidthSampler().Draw(rng));
+        read.PulseWidth.push_back(PulseWidth(PulseWidthSampler().Draw(rng), base, inserted));
     };
     for (const char base : templateBases) {
         double u = rng.Uniform();
         while (u < pIns) {  // one or more extra pulses before this base
-            emit(rng.Chance(0.6) ? base : RandomBase(rng));
+            emit(rng.Chance(0.6) ? base : RandomBase(rng), true);
             u = rng.Uniform();
         }
         if (u < pDel) continue;
-        emit(u < pSub ? OtherBase(rng, base) : base);
+        emit(u < pSub ? OtherBase(rng, base) : base, false);
     }
     return read;
 }

@@ -54,7 +54,12 @@ bool RecordMatchesRow(const bam1_t* b, const ZqiBasicData& basic, const uint64_t
 class ZqiIndexedBamReaderPrivate
 {
 public:
-    explicit ZqiIndexedBamReaderPrivate(const std::string& zqiFilename) : index{zqiFilename} {}
+    explicit ZqiIndexedBamReaderPrivate(const std::string& zqiFilename)
+        : index{std::make_shared<const ZqiRawData>(zqiFilename)}
+    {}
+    explicit ZqiIndexedBamReaderPrivate(std::shared_ptr<const ZqiRawData> loaded)
+        : index{std::move(loaded)}
+    {}
 
     void SetFilter(const ZqiFilter& newFilter)
     {
@@ -63,34 +68,44 @@ public:
         recordsReadInBlock = 0;
         numReads = 0;
 
-        const uint32_t n = index.NumReads();
+        const uint32_t n = index->NumReads();
         if (n == 0) return;
         if (filter.IsEmpty()) {
-            blocks.push_back({0, n, index.BasicData().fileOffset.at(0)});
+            blocks.push_back({0, n, index->BasicData().fileOffset.at(0)});
             numReads = n;
             return;
         }
 
+        std::vector<uint64_t> accepted;
+        for (uint64_t row = 0; row < n; ++row)
+            if (filter.Accepts(*index, row)) accepted.push_back(row);
+        SetRows(accepted);
+    }
+
+    // Reads exactly the given rows (ascending, each below the row count).
+    void SetRows(const std::vector<uint64_t>& rows)
+    {
+        blocks.clear();
+        recordsReadInBlock = 0;
+        numReads = 0;
+        const uint32_t n = index->NumReads();
         std::deque<ZqiRowBlock> built;
-        uint32_t accepted = 0;
-        for (uint64_t row = 0; row < n; ++row) {
-            if (!filter.Accepts(index, row)) continue;
-            ++accepted;
+        for (const uint64_t row : rows) {
+            if (row >= n || (!built.empty() && row < built.back().firstRow + built.back().rowCount))
+                throw std::invalid_argument{"index rows must be ascending and below " +
+                                            std::to_string(n)};
             if (!built.empty() && built.back().firstRow + built.back().rowCount == row) {
                 ++built.back().rowCount;
             } else {
-                built.push_back({row, 1, -1});
+                built.push_back({row, 1, index->BasicData().fileOffset.at(row)});
             }
         }
-        for (auto& block : built) {
-            block.virtualOffset = index.BasicData().fileOffset.at(block.firstRow);
-        }
         blocks = std::move(built);
-        numReads = accepted;
+        numReads = static_cast<uint32_t>(rows.size());
     }
 
     ZqiFilter filter;
-    ZqiRawData index;
+    std::shared_ptr<const ZqiRawData> index;
     std::deque<ZqiRowBlock> blocks;
     uint64_t recordsReadInBlock = 0;
     uint32_t numReads = 0;
@@ -133,6 +148,14 @@ ZqiIndexedBamReader::ZqiIndexedBamReader(const std::string& bamFilename)
     : ZqiIndexedBamReader{BamFile{bamFilename}}
 {}
 
+ZqiIndexedBamReader::ZqiIndexedBamReader(BamFile bamFile, std::shared_ptr<const ZqiRawData> index,
+                                         const std::vector<uint64_t>& rows)
+    : BamReader{std::move(bamFile)},
+      d_{std::make_unique<internal::ZqiIndexedBamReaderPrivate>(std::move(index))}
+{
+    d_->SetRows(rows);
+}
+
 ZqiIndexedBamReader::ZqiIndexedBamReader(const ZqiFilter& filter, BamFile bamFile)
     : ZqiIndexedBamReader{std::move(bamFile)}
 {
@@ -155,7 +178,7 @@ uint32_t ZqiIndexedBamReader::NumReads() const { return d_->numReads; }
 
 const ZqiFilter& ZqiIndexedBamReader::Filter() const { return d_->filter; }
 
-const ZqiRawData& ZqiIndexedBamReader::Index() const { return d_->index; }
+const ZqiRawData& ZqiIndexedBamReader::Index() const { return *d_->index; }
 
 int ZqiIndexedBamReader::ReadRawData(BGZF* bgzf, bam1_t* b)
 {
@@ -169,7 +192,7 @@ int ZqiIndexedBamReader::ReadRawData(BGZF* bgzf, bam1_t* b)
         if (!d_->coverageChecked) {
             d_->coverageChecked = true;
             const std::string problem =
-                internal::IndexCoverageProblem(bgzf, d_->index, File().FirstRecordOffset());
+                internal::IndexCoverageProblem(bgzf, *d_->index, File().FirstRecordOffset());
             if (!problem.empty()) throw mismatch(problem);
         }
         return -1;
@@ -189,7 +212,7 @@ int ZqiIndexedBamReader::ReadRawData(BGZF* bgzf, bam1_t* b)
         // index says, so the index is stale or the file was cut.
         throw mismatch("the file ends before the record of index row " + std::to_string(row));
     }
-    if (!internal::RecordMatchesRow(b, d_->index.BasicData(), row)) {
+    if (!internal::RecordMatchesRow(b, d_->index->BasicData(), row)) {
         throw mismatch("the record at the position of index row " + std::to_string(row) +
                        " is not the one the index describes");
     }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "index/ZqiFilter.h"
 #include "index/ZqiRawData.h"
@@ -38,6 +39,12 @@ public:
     explicit ZqiIndexedBamReader(const std::string& bamFilename);
     ZqiIndexedBamReader(const ZqiFilter& filter, BamFile bamFile);
     ZqiIndexedBamReader(const ZqiFilter& filter, const std::string& bamFilename);
+    // Reads the given rows (ascending) of an index loaded once and shared
+    // between readers, for callers that pick rows themselves instead of
+    // loading and scanning the whole index per query. The index must be the
+    // file's own: every record read is still checked against its row.
+    ZqiIndexedBamReader(BamFile bamFile, std::shared_ptr<const ZqiRawData> index,
+                        const std::vector<uint64_t>& rows);
     ~ZqiIndexedBamReader() override;
 
     // Replaces the filter; the next record is the first one it accepts.

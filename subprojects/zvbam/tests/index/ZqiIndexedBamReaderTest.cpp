@@ -1,4 +1,6 @@
 #include <filesystem>
+#include <memory>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -61,6 +63,30 @@ TEST(ZqiIndexedBamReaderTest, yields_the_accepted_records_in_file_order)
         EXPECT_EQ(expected, ReadAll(reader));
         EXPECT_TRUE(ReadAll(reader).empty()) << "stays at its end";
     }
+}
+
+TEST(ZqiIndexedBamReaderTest, readers_share_one_loaded_index_and_read_the_rows_they_are_given)
+{
+    TempDir dir;
+    const std::string bam = IndexedFixture(dir, "subreads");
+    const auto names = IndexTests::RecordNames(bam);
+    const auto index = std::make_shared<const ZqiRawData>(bam + ".zqi");
+    for (const std::vector<uint64_t>& rows :
+         std::vector<std::vector<uint64_t>>{{}, {0, 1, 3}, {2}, {0, 1, 2, 3, 4}, {4}}) {
+        ZqiIndexedBamReader reader{BamFile{bam}, index, rows};
+        std::vector<std::string> expected;
+        for (const uint64_t row : rows) expected.push_back(names.at(row));
+        EXPECT_EQ(expected.size(), reader.NumReads());
+        EXPECT_EQ(expected, ReadAll(reader));
+        EXPECT_EQ(index.get(), &reader.Index()) << "no copy of the index";
+    }
+    for (const std::vector<uint64_t>& bad : std::vector<std::vector<uint64_t>>{{1, 0}, {2, 2}, {5}})
+        EXPECT_THROW((ZqiIndexedBamReader{BamFile{bam}, index, bad}), std::invalid_argument);
+
+    // The index of another file is caught as the records are read.
+    const std::string ccs = IndexedFixture(dir, "ccs");
+    ZqiIndexedBamReader wrong{BamFile{ccs}, index, {0, 1, 2}};
+    EXPECT_THROW(ReadAll(wrong), std::runtime_error);
 }
 
 TEST(ZqiIndexedBamReaderTest, without_a_filter_nothing_is_read_and_a_new_filter_restarts)

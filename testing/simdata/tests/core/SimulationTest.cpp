@@ -98,10 +98,16 @@ TEST(SimDataErrorModel, RawErrorsAreInsertionDominatedAndFramesPerBase)
     const double growth = double(read.Bases.size()) / double(tmpl.size());
     EXPECT_GT(growth, 1.02);
     EXPECT_LT(growth, 1.08);
+    size_t fullPulses = 0;
     for (size_t i = 0; i < read.Bases.size(); ++i) {
         ASSERT_GE(read.Ipd[i], 1);
         ASSERT_GE(read.PulseWidth[i], 1);
+        // A and G never come as single-frame pulses; bases that stand for a
+        // template base are full pulses, so nearly all pulses are.
+        if (read.Bases[i] == 'A' || read.Bases[i] == 'G') ASSERT_GE(read.PulseWidth[i], 2) << i;
+        if (read.PulseWidth[i] >= 3) ++fullPulses;
     }
+    EXPECT_GT(double(fullPulses) / double(read.Bases.size()), 0.9);
 
     const ConsensusRead ccs = ApplyConsensusErrors(rng, tmpl, 30);
     ASSERT_EQ(ccs.Qualities.size(), ccs.Bases.size());

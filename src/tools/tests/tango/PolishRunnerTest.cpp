@@ -1,0 +1,391 @@
+// The polish tool run as a user runs it: the whole example pipeline, the
+// outputs and their agreement with each other and with the generator's
+// truth, thread counts, and every way a run is refused.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CommandOutput.h"
+#include "TextLines.h"
+#include "TranscriptAccuracy.h"
+#include "tests/RunTavrin3.h"
+
+using testing::HasSubstr;
+using testing::Not;
+using Zorvik::tests::FilesIn;
+using Zorvik::tests::RunTavrin3;
+using Zorvik::tests::TempDir;
+
+namespace {
+
+const std::string kSmall = TAVRIN_SOURCE_DIR "/examples/small/";
+const std::string kSubreads = kSmall + "subreads.subreadset.xml";
+const std::string kSamtools = SAMTOOLS_EXECUTABLE;
+
+std::string Samtools(const std::string& args) { return CommandOutput(kSamtools + " " + args); }
+
+struct Record
+{
+    std::string Name;
+    std::string Bases;
+    std::string Qualities;
+    std::map<std::string, std::string> Tags;  // "rq" -> "0.99", without the type
+};
+
+std::vector<Record> Records(const std::string& bam)
+{
+    std::vector<Record> records;
+    for (const auto& line : Lines(CommandOutput(kSamtools + " view " + bam + " 2>/dev/null"))) {
+        std::vector<std::string> fields;
+        std::istringstream in{line};
+        for (std::string field; std::getline(in, field, '\t');)
+            fields.push_back(field);
+        Record record{fields.at(0), fields.at(9), fields.at(10), {}};
+        for (size_t i = 11; i < fields.size(); ++i)
+            record.Tags[fields[i].substr(0, 2)] = fields[i].substr(5);
+        records.push_back(record);
+    }
+    return records;
+}
+
+// FASTA or FASTQ entries of a gzip file: header -> bases (and qualities).
+std::vector<std::vector<std::string>> Entries(const std::string& gz, size_t linesPerEntry)
+{
+    const auto lines = Lines(CommandOutput("gzip -dc " + gz));
+    std::vector<std::vector<std::string>> entries;
+    for (size_t i = 0; i + linesPerEntry <= lines.size(); i += linesPerEntry)
+        entries.emplace_back(lines.begin() + i, lines.begin() + i + linesPerEntry);
+    EXPECT_EQ(0u, lines.size() % linesPerEntry) << gz;
+    return entries;
+}
+
+// A transcript input of some records of the example's unpolished
+// transcripts, each line passed through `edit`.
+std::string Subset(const TempDir& dir, const std::string& unpolished, const std::string& name,
+                   const std::vector<std::string>& names,
+                   const std::function<std::string(std::string)>& edit = {})
+{
+    std::string sam = Samtools("view -H " + unpolished);
+    for (const auto& line : Lines(Samtools("view " + unpolished))) {
+        for (const auto& wanted : names)
+            if (line.rfind(wanted + "\t", 0) == 0) sam += (edit ? edit(line) : line) + "\n";
+    }
+    const std::string samFile = dir.Write(name + ".sam", sam);
+    const std::string bam = dir.File(name + ".bam");
+    Samtools("view -b -o " + bam + " " + samFile);
+    return bam;
+}
+
+// The outputs of a run with output stem `stem`.
+std::vector<std::string> OutputNames(const std::string& stem)
+{
+    return {stem + ".bam",          stem + ".bam.zqi",      stem + ".transcriptset.xml",
+            stem + ".hq.fasta.gz",  stem + ".lq.fasta.gz",  stem + ".hq.fastq.gz",
+            stem + ".lq.fastq.gz",  stem + ".cluster_report.csv"};
+}
+
+// The example's pipeline up to polish, run once for every test here.
+class PolishRunner : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        dir_ = std::make_unique<TempDir>();
+        const auto refine =
+            RunTavrin3({"refine", "--require-polya", kSmall + "ccs.consensusreadset.xml",
+                        kSmall + "primers.fasta", dir_->File("flnc.bam")});
+        ASSERT_EQ(0, refine.status) << refine.err;
+        const auto cluster = RunTavrin3({"cluster", dir_->File("flnc.consensusreadset.xml"),
+                                         dir_->File("unpolished.bam"), "-j", "2"});
+        ASSERT_EQ(0, cluster.status) << cluster.err;
+    }
+    static void TearDownTestSuite() { dir_.reset(); }
+
+    static std::string Unpolished() { return dir_->File("unpolished.bam"); }
+
+    // Names of the smallest clusters (two members), which polish quickly.
+    static std::vector<std::string> SmallClusters(size_t count)
+    {
+        std::vector<std::string> names;
+        for (const auto& record : Records(Unpolished()))
+            if (record.Tags.at("is") == "2" && names.size() < count) names.push_back(record.Name);
+        return names;
+    }
+
+    static std::unique_ptr<TempDir> dir_;
+};
+
+std::unique_ptr<TempDir> PolishRunner::dir_;
+
+}  // namespace
+
+TEST_F(PolishRunner, ExampleTranscriptsGetCloserToTheTruth)
+{
+    TempDir dir;
+    const std::string stem = dir.File("polished");
+    const auto run = RunTavrin3({"polish", Unpolished(), kSubreads, stem + ".bam", "-j", "2"});
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_THAT(run.err, Not(HasSubstr("ERROR")));
+    for (const auto& output : OutputNames(stem))
+        EXPECT_TRUE(std::filesystem::exists(output)) << output;
+    ASSERT_EQ(0, std::system((kSamtools + " quickcheck -u " + stem + ".bam").c_str()));
+    ASSERT_EQ(0, std::system((std::string{XMLLINT_EXECUTABLE} + " --noout " + stem +
+                              ".transcriptset.xml").c_str()));
+
+    const auto unpolished = Records(Unpolished());
+    const auto polished = Records(stem + ".bam");
+    ASSERT_GE(polished.size(), unpolished.size() * 9 / 10) << "most clusters polish";
+
+    // Against the truth, on the transcripts that were polished.
+    const auto truth = TranscriptAccuracy::ReadFasta(kSmall + "transcripts.fasta");
+    const auto origins = TranscriptAccuracy::ReadOrigins(kSmall + "molecules.tsv");
+    std::map<std::string, std::string> draftOf;
+    for (const auto& record : unpolished)
+        draftOf[record.Name] = record.Bases;
+    std::vector<TranscriptAccuracy::Score> before;
+    std::vector<TranscriptAccuracy::Score> after;
+    for (const auto& record : polished) {
+        const std::string origin = TranscriptAccuracy::MajorityOrigin(
+            TranscriptAccuracy::Members(record.Tags.at("im")), origins);
+        ASSERT_TRUE(truth.count(origin)) << record.Name;
+        before.push_back(TranscriptAccuracy::Compare(truth.at(origin), draftOf.at(record.Name)));
+        after.push_back(TranscriptAccuracy::Compare(truth.at(origin), record.Bases));
+    }
+    const auto b = TranscriptAccuracy::Summarize(before);
+    const auto a = TranscriptAccuracy::Summarize(after);
+    EXPECT_LE(a.Errors, b.Errors) << "unpolished: identity " << b.Identity() << ", QV "
+                                  << b.AggregateQv() << "; polished: identity " << a.Identity()
+                                  << ", QV " << a.AggregateQv() << " (" << a.Count
+                                  << " transcripts)";
+
+    // The high- and low-quality files split the records by rq at 0.99, and
+    // hold exactly the records of the BAM file.
+    std::map<std::string, double> rqOfHole;
+    for (const auto& record : polished) {
+        rqOfHole[record.Tags.at("zm")] = std::stod(record.Tags.at("rq"));
+        EXPECT_EQ(record.Bases.size(), record.Qualities.size());
+        std::set<std::string> tags;
+        for (const auto& tag : record.Tags)
+            tags.insert(tag.first);
+        EXPECT_EQ((std::set<std::string>{"RG", "ib", "im", "is", "iz", "rq", "zm"}), tags);
+    }
+    size_t entries = 0;
+    for (const std::string quality : {"hq", "lq"}) {
+        const auto fasta = Entries(stem + "." + quality + ".fasta.gz", 2);
+        const auto fastq = Entries(stem + "." + quality + ".fastq.gz", 4);
+        ASSERT_EQ(fasta.size(), fastq.size());
+        entries += fasta.size();
+        const std::regex header{"transcript/([0-9]+) full_length_coverage=[0-9]+;length=([0-9]+);"
+                                "num_subreads=[0-9]+"};
+        for (size_t i = 0; i < fasta.size(); ++i) {
+            std::smatch match;
+            const std::string name = fasta[i][0].substr(1);
+            ASSERT_TRUE(std::regex_match(name, match, header)) << name;
+            EXPECT_EQ(quality == "hq", rqOfHole.at(match[1]) >= 0.99) << name;
+            EXPECT_EQ(std::to_string(fasta[i][1].size()), match[2].str());
+            EXPECT_EQ("@" + name, fastq[i][0]);
+            EXPECT_EQ(fasta[i][1], fastq[i][1]);
+            EXPECT_EQ("+", fastq[i][2]);
+            EXPECT_EQ(fastq[i][1].size(), fastq[i][3].size());
+        }
+    }
+    EXPECT_EQ(polished.size(), entries);
+
+    // The cluster report lists every member of every polished cluster.
+    std::multiset<std::string> expected{"cluster_id,read_id,read_type"};
+    for (const auto& record : polished)
+        for (const auto& member : TranscriptAccuracy::Members(record.Tags.at("im")))
+            expected.insert(record.Name + "," + member + ",FL");
+    const auto report = Lines(TempDir::Read(stem + ".cluster_report.csv"));
+    EXPECT_EQ("cluster_id,read_id,read_type", report.at(0));
+    EXPECT_EQ(expected, std::multiset<std::string>(report.begin(), report.end()));
+
+    // The dataset names its files relative to itself and counts the records.
+    const std::string xml = TempDir::Read(stem + ".transcriptset.xml");
+    EXPECT_THAT(xml, HasSubstr("ResourceId=\"polished.bam\""));
+    EXPECT_THAT(xml, HasSubstr("ResourceId=\"polished.bam.zqi\""));
+    EXPECT_THAT(xml, HasSubstr("<zqds:NumRecords>" + std::to_string(polished.size()) + "<"));
+    EXPECT_THAT(xml, HasSubstr("Name=\"polished (polished)\""));
+}
+
+TEST_F(PolishRunner, OutputsDoNotDependOnTheThreadCount)
+{
+    TempDir dir;
+    const std::string input = Subset(dir, Unpolished(), "in", SmallClusters(4));
+    std::map<std::string, std::string> first;
+    for (const std::string threads : {"1", "8"}) {
+        const std::string stem = dir.File("j" + threads);
+        const auto run = RunTavrin3({"polish", input, kSubreads, stem + ".bam", "-j", threads});
+        ASSERT_EQ(0, run.status) << run.err;
+        std::map<std::string, std::string> outputs;
+        for (const auto& name : OutputNames(stem)) {
+            const std::string suffix = name.substr(stem.size());
+            if (suffix == ".bam")
+                outputs[suffix] = Samtools("view " + name);
+            else if (suffix == ".transcriptset.xml")
+                outputs[suffix] = std::regex_replace(
+                    TempDir::Read(name),
+                    std::regex{"(UniqueId|CreatedAt|TimeStampedName|Name|ResourceId)=\"[^\"]*\""}, "");
+            else if (suffix != ".bam.zqi")
+                outputs[suffix] = TempDir::Read(name);
+        }
+        EXPECT_EQ(4u, Lines(outputs.at(".bam")).size());
+        if (first.empty())
+            first = outputs;
+        else
+            for (const auto& output : outputs)
+                EXPECT_TRUE(first.at(output.first) == output.second) << output.first;
+    }
+}
+
+TEST_F(PolishRunner, ClusterWithoutSubreadsHasNoEvidence)
+{
+    // Members that name molecules the subreads do not have.
+    TempDir dir;
+    const auto names = SmallClusters(1);
+    const std::string input = Subset(dir, Unpolished(), "in", names, [](std::string line) {
+        return std::regex_replace(line, std::regex{"im:Z:[^\t]*"}, "im:Z:movieA/1/ccs,movieA/2/ccs");
+    });
+    const std::string stem = dir.File("out");
+    const auto run = RunTavrin3({"polish", input, kSubreads, stem + ".bam", "-j", "1"});
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("ERROR      -|- operator() -|- "));
+    EXPECT_THAT(run.err, HasSubstr("Could not find ZMWs for cluster " + names[0]));
+    EXPECT_THAT(run.err, HasSubstr("No subreads for cluster " + names[0] + " in window 0-500"));
+    const auto polished = Records(stem + ".bam");
+    ASSERT_EQ(1u, polished.size());
+    EXPECT_EQ(std::string(polished[0].Bases.size(), '!'), polished[0].Qualities);
+    EXPECT_EQ("0", polished[0].Tags.at("rq"));
+    EXPECT_EQ("0", polished[0].Tags.at("iz"));
+    EXPECT_EQ(1u, Entries(stem + ".lq.fastq.gz", 4).size());
+    EXPECT_EQ(0u, Entries(stem + ".hq.fastq.gz", 4).size());
+    EXPECT_EQ("cluster_id,read_id,read_type\n" + names[0] + ",movieA/1/ccs,FL\n" + names[0] +
+                  ",movieA/2/ccs,FL\n",
+              TempDir::Read(stem + ".cluster_report.csv"));
+}
+
+TEST_F(PolishRunner, BadTranscriptsEndTheRunWithoutOutputs)
+{
+    TempDir dir;
+    const auto names = SmallClusters(3);
+    struct Case
+    {
+        std::string from;
+        std::string to;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {"\tim:Z:[^\t]*", "", "Invalid consensus BAM input. Missing tag im for record "},
+        {"\tzm:i:[0-9]*", "", "Invalid consensus BAM input. Missing hole number record "},
+        {"im:Z:[^\t]*", "im:Z:movie_2026a/3254", "Invalid ZMW name in cluster: movie_2026a/3254"},
+        {"im:Z:[^\t]*", "im:Z:movie_2026a/x/ccs", "Invalid ZMW name in cluster: movie_2026a/x/ccs"},
+    };
+    for (const auto& c : cases) {
+        for (const std::string threads : {"1", "3"}) {
+            SCOPED_TRACE(c.message + " with " + threads + " threads");
+            TempDir out;
+            // Only the first cluster is bad: with several threads the others
+            // are being polished when it fails.
+            int seen = 0;
+            const std::string input = Subset(out, Unpolished(), "in", names, [&](std::string line) {
+                return ++seen == 1 ? std::regex_replace(line, std::regex{c.from}, c.to) : line;
+            });
+            const auto run = RunTavrin3({"polish", input, kSubreads, out.File("p.bam"), "-j", threads});
+            EXPECT_EQ(1, run.status);
+            EXPECT_THAT(run.err, HasSubstr("FATAL      -|- Runner -|- "));
+            EXPECT_THAT(run.err, HasSubstr(c.message));
+            const auto files = FilesIn(out.File(""));
+            EXPECT_EQ((std::set<std::string>{"in.sam", "in.bam"}),
+                      std::set<std::string>(files.begin(), files.end()));
+        }
+    }
+}
+
+TEST_F(PolishRunner, ArgumentsAreCheckedBeforeAnyWork)
+{
+    TempDir dir;
+    const std::string input = Subset(dir, Unpolished(), "in", SmallClusters(1));
+    const std::string out = dir.File("p.bam");
+    const std::string usage =
+        "Please provide the input unpolished transcriptset.xml, subreadset.xml, and output BAM "
+        "file\n";
+    const std::string unindexed = dir.File("unindexed.bam");
+    std::filesystem::copy_file(kSmall + "subreads.bam", unindexed);
+    const std::string empty = dir.File("empty.bam");
+    Samtools("view -b -o " + empty + " " + dir.Write("empty.sam", Samtools("view -H " + input)));
+
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::string err;  // a substring, or the whole text for the usage case
+    };
+    const std::vector<Case> cases{
+        {{input, kSubreads}, usage},
+        {{input, kSubreads, out, dir.File("r.csv"), dir.File("x.csv")}, usage},
+        {{dir.File("missing.bam"), kSubreads, out},
+         "Input data file does not exist: " + dir.File("missing.bam")},
+        {{input, dir.File("missing.xml"), out},
+         "Input data file does not exist: " + dir.File("missing.xml")},
+        {{kSmall + "transcripts.fasta", kSubreads, out},
+         "Unsupported input data file " + kSmall + "transcripts.fasta of type ReferenceSet"},
+        {{input, kSmall + "ccs.consensusreadset.xml", out},
+         "Unsupported input data file " + kSmall + "ccs.consensusreadset.xml of type ConsensusReadSet"},
+        {{input, kSubreads, out, dir.File("report.CSV")},
+         "Unsupported output cluster report file " + dir.File("report.CSV")},
+        {{input, unindexed, out}, "Missing .zqi file for " + unindexed},
+        {{empty, kSubreads, out}, "Transcript input does not contain any clusters."},
+        {{input, kSubreads, input}, "would replace the input file " + input},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"polish"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto run = RunTavrin3(args);
+        SCOPED_TRACE(c.err);
+        EXPECT_EQ(1, run.status);
+        if (c.err == usage)
+            EXPECT_EQ(usage, run.err);
+        else
+            EXPECT_THAT(run.err, HasSubstr(c.err));
+        for (const auto& output : OutputNames(dir.File("p")))
+            EXPECT_FALSE(std::filesystem::exists(output)) << output;
+    }
+}
+
+TEST_F(PolishRunner, ReportNamesAndExistingOutputs)
+{
+    TempDir dir;
+    const std::string input = Subset(dir, Unpolished(), "in", SmallClusters(1));
+    const std::string stem = dir.File("p");
+    dir.Write("p.bam", "old");
+    dir.Write(".csv", "old");
+    const auto run = RunTavrin3({"polish", input, kSubreads, stem + ".bam", dir.File(".csv")});
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("Warning: Overwriting existing output file: " + stem + ".bam"));
+    EXPECT_THAT(run.err, HasSubstr("Warning: Overwriting existing cluster report csv file: " +
+                                   dir.File(".csv")));
+    EXPECT_EQ(1u, Records(stem + ".bam").size());
+    EXPECT_EQ(2u, Lines(TempDir::Read(dir.File(".csv"))).size() - 1);
+    EXPECT_FALSE(std::filesystem::exists(stem + ".cluster_report.csv"));
+
+    // Under a resolved tool contract no FASTA or FASTQ file is written.
+    const std::string rtc = dir.Write(
+        "rtc.json", R"({"resolved_tool_contract": {"options": {}, "log_level": "WARN", "nproc": 2, "input_files": [")" +
+                        input + R"(", ")" + kSubreads + R"("], "output_files": [")" +
+                        dir.File("c.transcriptset.xml") + R"(", ")" + dir.File("c.csv") + R"("]}})");
+    const auto contract = RunTavrin3({"polish", "--resolved-tool-contract", rtc});
+    ASSERT_EQ(0, contract.status) << contract.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.File("c.bam")));
+    EXPECT_TRUE(std::filesystem::exists(dir.File("c.csv")));
+    for (const char* file : {"c.hq.fasta.gz", "c.lq.fasta.gz", "c.hq.fastq.gz", "c.lq.fastq.gz"})
+        EXPECT_FALSE(std::filesystem::exists(dir.File(file))) << file;
+}
