@@ -15,6 +15,7 @@
 
 #include <cctype>
 #include <cinttypes>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -315,6 +316,26 @@ std::string Label(const CompiledModelCase& chemistry)
     return label;
 }
 
+/// Bit patterns of exp, log and log10 over a seeded spread of arguments:
+/// the only functions of the C library the engine's numbers go through
+/// (sqrt is exact). The digests below were recorded on a machine whose
+/// library gave this digest; a library that rounds even one of these
+/// differently cannot reproduce them, so the comparison is skipped there
+/// rather than reported as a change of the engine.
+uint64_t LibmProbeDigest()
+{
+    std::mt19937_64 engine{20261216};
+    std::vector<std::string> lines;
+    for (int i = 0; i < 20000; ++i) {
+        const double u = static_cast<double>(engine() >> 11) * 0x1.0p-53;
+        const double small = -745.0 + 1454.0 * u;   // exp's whole finite range
+        const double positive = std::ldexp(0.5 + u, static_cast<int>(engine() % 2000) - 1000);
+        lines.push_back(Bits<uint64_t>(std::exp(small)) + Bits<uint64_t>(std::log(positive)) +
+                        Bits<uint64_t>(std::log10(positive)));
+    }
+    return Record::Digest(lines);
+}
+
 /// "case section" → "lines digest".
 std::map<std::string, std::string> ExpectedDigests()
 {
@@ -392,6 +413,13 @@ TEST_P(GoldenOutputTest, EngineOutputsStayBitForBit)
 {
     const GoldenCase& c = GetParam();
     const auto expected = ExpectedDigests();
+    char probe[17];
+    std::snprintf(probe, sizeof probe, "%016" PRIx64, LibmProbeDigest());
+    const auto recordedProbe = expected.find("libm probe");
+    if (recordedProbe != expected.end() && recordedProbe->second != "20000 " + std::string{probe})
+        GTEST_SKIP() << "this C library rounds exp/log differently from the one the digests were "
+                        "recorded with (probe "
+                     << probe << ")";
     const char* dump = std::getenv("CONCORDIA_GOLDEN_DUMP");
     std::ostringstream table;
     const Record record = RunCase(*c.Chemistry, c.Seed, c.Spans, c.Masked);
