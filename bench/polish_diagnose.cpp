@@ -40,7 +40,6 @@
 #include "dataset/DataSet.h"
 #include "query/EntireFileQuery.h"
 #include "record/BamRecord.h"
-#include "record/ClipType.h"
 #include "record/Frames.h"
 #include "record/Orientation.h"
 #include "tango/ClusterTask.h"
@@ -270,22 +269,13 @@ bool CutRight(const Data::MappedRead& read, const SubreadList& subreads)
     return false;
 }
 
-bool Offerable(const Data::MappedRead& read)
-{
-    return read.TemplateEnd > read.TemplateStart && read.TemplateEnd - read.TemplateStart >= 2 &&
-           read.Seq.size() >= 2;
-}
-
+/// The window's reads as PolishWindow offers them.
 std::vector<Data::MappedRead> WindowReads(const Tango::WindowJob& job, int32_t start, int32_t length)
 {
     std::vector<Data::MappedRead> reads;
-    for (const auto& record : job.Mapped) {
-        if (record.ReferenceEnd() <= start || record.ReferenceStart() >= start + length) continue;
-        BAM::BamRecord clipped{record};
-        clipped.Clip(BAM::ClipType::CLIP_TO_REFERENCE, start, start + length);
-        if (Bases(clipped).empty()) continue;
+    for (const auto& clipped : Tango::ClippedReads(job.Mapped, start, length)) {
         const Data::MappedRead read = Tango::WindowRead(clipped, start, length);
-        if (Offerable(read)) reads.push_back(read);
+        if (Tango::Offerable(read)) reads.push_back(read);
     }
     return reads;
 }
