@@ -7,7 +7,11 @@
 # subreads and unpolished transcripts. Prints wall and CPU time,
 # transcripts per second and peak memory of each run, and the accuracy of
 # the unpolished, polished and racon transcripts against the generator's
-# truth (bench/polish_accuracy.cpp).
+# truth (bench/polish_accuracy.cpp), then where the polished transcripts'
+# errors sit (bench/polish_diagnose.cpp; given a number of transcripts it also
+# re-polishes the worst of them window by window). bench/polish_ceiling
+# prints what the consensus engine alone reaches from N reads, to hold the
+# figures against.
 #
 #   TAVRIN_BENCH_DATA  data folder (default: <build>/bench-data)
 #   BUILD_DIR          build folder (default: ./build)
@@ -33,10 +37,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}" time
 fi
 
-TARGETS="tavrin3 tavrin3-simdata polish_accuracy" bash "$root/scripts/build.sh" -DTAVRIN_BUILD_BENCH=ON
+TARGETS="tavrin3 tavrin3-simdata polish_accuracy polish_diagnose" bash "$root/scripts/build.sh" -DTAVRIN_BUILD_BENCH=ON
 tavrin3=$build/bin/tavrin3
 simdata=$build/bin/tavrin3-simdata
 accuracy=$build/bench/polish_accuracy
+diagnose=$build/bench/polish_diagnose
 source "$root/scripts/bench-lib.sh"
 
 run=$data/polish-run
@@ -94,5 +99,11 @@ sets=(unpolished="$run/unpolished.bam")
 for n in $threads_list; do sets+=(polish-j$n="$run/polished-j$n.bam"); done
 for n in $threads_list; do sets+=(racon-j$n="$run/racon-j$n.fasta"); done
 "$accuracy" "$input/transcripts.fasta" "$input/molecules.tsv" "$run/unpolished.bam" "${sets[@]}"
+
+first=${threads_list%% *}
+echo
+echo "== where the errors of polish-j$first sit"
+"$diagnose" "$input/transcripts.fasta" "$input/molecules.tsv" "$run/unpolished.bam" \
+  "$run/polished-j$first.bam" "$input/subreads.subreadset.xml" 0
 echo
 echo "bench: outputs in $run"

@@ -8,7 +8,11 @@
 // the isoform that most members of each transcript came from. One line of
 // figures per LABEL; interior_QV leaves out the first and last 10 bases of
 // each truth transcript, where the transcript's ends are drawn (tail clipping
-// and the cluster consensus set them; polishing keeps them).
+// and the cluster consensus set them; polishing keeps them). span_QV scores
+// each set against the part of the truth that the transcript's unpolished
+// sequence covers: bases that refine's tail clipping took with the tail (a
+// transcript ending in A's is cut with its poly(A)) are left out, since no
+// later step sees them, while every error inside that part counts.
 
 #include <boost/variant/get.hpp>
 
@@ -63,26 +67,39 @@ struct Scores
 {
     std::vector<Score> Whole;
     std::vector<Score> Interior;
+    std::vector<Score> Span;
+};
+
+// What a transcript is scored against: its truth and the part of it that
+// the unpolished transcript covers.
+struct Target
+{
+    const std::string* Truth = nullptr;
+    std::pair<size_t, size_t> Span;
 };
 
 Scores ScoreAll(const std::map<std::string, std::string>& sequences,
-                const std::map<std::string, std::string>& truthOf,
-                const std::map<std::string, std::string>& truth)
+                const std::map<std::string, Target>& targets)
 {
-    std::vector<std::pair<const std::string*, const std::string*>> pairs;
+    std::vector<std::pair<const Target*, const std::string*>> pairs;
     for (const auto& entry : sequences) {
-        const auto origin = truthOf.find(entry.first);
-        if (origin == truthOf.end()) continue;
-        pairs.emplace_back(&truth.at(origin->second), &entry.second);
+        const auto target = targets.find(entry.first);
+        if (target == targets.end()) continue;
+        pairs.emplace_back(&target->second, &entry.second);
     }
-    Scores scores{std::vector<Score>(pairs.size()), std::vector<Score>(pairs.size())};
+    Scores scores{std::vector<Score>(pairs.size()), std::vector<Score>(pairs.size()),
+                  std::vector<Score>(pairs.size())};
     const size_t numThreads = std::max(1u, std::thread::hardware_concurrency());
     std::vector<std::thread> workers;
     for (size_t t = 0; t < numThreads; ++t)
         workers.emplace_back([&, t] {
             for (size_t i = t; i < pairs.size(); i += numThreads) {
-                scores.Whole[i] = Compare(*pairs[i].first, *pairs[i].second);
-                scores.Interior[i] = CompareInterior(*pairs[i].first, *pairs[i].second, kEndMargin);
+                const std::string& truth = *pairs[i].first->Truth;
+                const auto span = pairs[i].first->Span;
+                scores.Whole[i] = Compare(truth, *pairs[i].second);
+                scores.Interior[i] = CompareInterior(truth, *pairs[i].second, kEndMargin);
+                scores.Span[i] =
+                    Compare(truth.substr(span.first, span.second - span.first), *pairs[i].second);
             }
         });
     for (auto& worker : workers)
@@ -102,15 +119,17 @@ int main(int argc, char* argv[])
         const auto truth = ReadFasta(argv[1]);
         const auto origins = ReadOrigins(argv[2]);
         const BamContent clusters = ReadBam(argv[3]);
-        std::map<std::string, std::string> truthOf;
+        std::map<std::string, Target> targets;
         for (const auto& cluster : clusters.Members) {
             const std::string origin = MajorityOrigin(cluster.second, origins);
-            if (!origin.empty() && truth.count(origin)) truthOf[cluster.first] = origin;
+            if (origin.empty() || !truth.count(origin)) continue;
+            const std::string& bases = truth.at(origin);
+            targets[cluster.first] = Target{&bases, CoveredSpan(bases, clusters.Sequences.at(cluster.first))};
         }
 
-        std::printf("%-12s %11s %15s %9s %12s %11s %11s %11s\n", "set", "transcripts",
+        std::printf("%-12s %11s %15s %9s %12s %11s %11s %11s %8s\n", "set", "transcripts",
                     "median_identity", "median_QV", "aggregate_QV", "share>=QV30", "share>=QV40",
-                    "interior_QV");
+                    "interior_QV", "span_QV");
         for (int i = 4; i < argc; ++i) {
             const std::string arg = argv[i];
             const auto eq = arg.find('=');
@@ -118,11 +137,12 @@ int main(int argc, char* argv[])
             const std::string label = arg.substr(0, eq);
             const std::string file = arg.substr(eq + 1);
             const auto sequences = EndsWith(file, ".bam") ? ReadBam(file).Sequences : ReadFasta(file);
-            const Scores scores = ScoreAll(sequences, truthOf, truth);
+            const Scores scores = ScoreAll(sequences, targets);
             const Summary s = Summarize(scores.Whole);
-            std::printf("%-12s %11zu %15.5f %9.1f %12.1f %11.3f %11.3f %11.1f\n", label.c_str(),
-                        s.Count, s.MedianIdentity, s.MedianQv, s.AggregateQv(), s.ShareQv30,
-                        s.ShareQv40, Summarize(scores.Interior).AggregateQv());
+            std::printf("%-12s %11zu %15.5f %9.1f %12.1f %11.3f %11.3f %11.1f %8.1f\n",
+                        label.c_str(), s.Count, s.MedianIdentity, s.MedianQv, s.AggregateQv(),
+                        s.ShareQv30, s.ShareQv40, Summarize(scores.Interior).AggregateQv(),
+                        Summarize(scores.Span).AggregateQv());
         }
     } catch (const std::exception& e) {
         std::cerr << "polish_accuracy: " << e.what() << '\n';

@@ -2,13 +2,15 @@
 # tavrin3-simdata program.
 
 # make_run FOLDER OPTIONS...: runs the generator unless FOLDER already holds
-# the output of exactly these options.
+# the output of exactly these options by this version of the generator.
 make_run() {
   local folder=$1
   shift
-  local want
+  local want version
   want=$("$simdata" --print-command "$@")
-  if [ -f "$folder/manifest.json" ] && grep -qF "\"command\": \"$want\"" "$folder/manifest.json"; then
+  version=$("$simdata" --version | awk '{print $2}')
+  if [ -f "$folder/manifest.json" ] && grep -qF "\"command\": \"$want\"" "$folder/manifest.json" &&
+    grep -qF "\"version\": \"$version\"" "$folder/manifest.json"; then
     echo "bench: reusing $folder"
     return
   fi

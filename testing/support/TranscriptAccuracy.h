@@ -17,6 +17,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace TranscriptAccuracy {
@@ -92,6 +93,40 @@ inline Score CompareInterior(const std::string& truth, const std::string& sequen
         const int64_t errors =
             parasail_result_get_length(result.get()) - parasail_result_get_matches(result.get());
         if (best.Errors < 0 || errors < best.Errors) best.Errors = errors;
+    }
+    return best;
+}
+
+/// The part [start, end) of the truth that the sequence covers, on the
+/// strand that fits it better: where a semi-global alignment places it, the
+/// truth's overhangs free. What lies outside was never part of the sequence,
+/// so no step that works inside it (polishing) can restore it.
+inline std::pair<size_t, size_t> CoveredSpan(const std::string& truth, const std::string& sequence)
+{
+    static parasail_matrix_t* matrix = parasail_matrix_create("ACGT", 2, -3);
+    std::pair<size_t, size_t> best{0, truth.size()};
+    int bestScore = 0;
+    bool first = true;
+    for (const std::string& candidate : {sequence, ReverseComplement(sequence)}) {
+        std::unique_ptr<parasail_result_t, void (*)(parasail_result_t*)> result{
+            parasail_sg_dx_trace_striped_16(candidate.c_str(), static_cast<int>(candidate.size()),
+                                            truth.c_str(), static_cast<int>(truth.size()), 5, 2,
+                                            matrix),
+            parasail_result_free};
+        if (!result) throw std::runtime_error{"alignment failed"};
+        std::unique_ptr<parasail_cigar_t, void (*)(parasail_cigar_t*)> cigar{
+            parasail_result_get_cigar(result.get(), candidate.c_str(),
+                                      static_cast<int>(candidate.size()), truth.c_str(),
+                                      static_cast<int>(truth.size()), matrix),
+            parasail_cigar_free};
+        if (!cigar) throw std::runtime_error{"alignment failed"};
+        const int score = parasail_result_get_score(result.get());
+        if (first || score > bestScore) {
+            best = {static_cast<size_t>(cigar->beg_ref),
+                    static_cast<size_t>(parasail_result_get_end_ref(result.get())) + 1};
+            bestScore = score;
+            first = false;
+        }
     }
     return best;
 }

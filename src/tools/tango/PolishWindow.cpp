@@ -40,7 +40,21 @@ std::vector<uint8_t> PartCodes(bool present, const BAM::Frames& frames, size_t o
     return part;
 }
 
-// Copies of the mapped records that overlap the window, clipped to it.
+// Runs the polishing loop; an error of the engine counts as not converged,
+// running out of memory ends the run.
+bool Converges(Consensus::Integrator& integrator, const Consensus::WindowConsensusSettings& settings)
+{
+    try {
+        return Consensus::PolishWithMasking(integrator, settings, false);
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
 std::vector<BAM::BamRecord> ClippedReads(const std::vector<BAM::BamRecord>& mapped,
                                          int32_t start, int32_t length)
 {
@@ -60,21 +74,6 @@ bool Offerable(const Data::MappedRead& read)
     return read.TemplateEnd > read.TemplateStart && read.TemplateEnd - read.TemplateStart >= 2 &&
            read.Seq.size() >= 2;
 }
-
-// Runs the polishing loop; an error of the engine counts as not converged,
-// running out of memory ends the run.
-bool Converges(Consensus::Integrator& integrator, const Consensus::WindowConsensusSettings& settings)
-{
-    try {
-        return Consensus::PolishWithMasking(integrator, settings, false);
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-}  // namespace
 
 Data::MappedRead WindowRead(const BAM::BamRecord& clipped, int32_t start, int32_t length)
 {

@@ -40,6 +40,16 @@ struct WindowJob
 /// or chemistry propagate.
 Data::MappedRead WindowRead(const BAM::BamRecord& clipped, int32_t start, int32_t length);
 
+/// Copies of the mapped records that overlap the window [start, start +
+/// length), clipped to it; records left without bases are dropped.
+std::vector<BAM::BamRecord> ClippedReads(const std::vector<BAM::BamRecord>& mapped, int32_t start,
+                                         int32_t length);
+
+/// Whether a window read may be offered to the integrator: it spans two
+/// template bases or more and holds two bases or more, so the engine's span
+/// errors never arise.
+bool Offerable(const Data::MappedRead& read);
+
 /// Polishes the template's bases [start, start + length) with up to
 /// `Coverage` of the mapped subreads that overlap them. On convergence
 /// appends the window's polished bases and quality values to the job and

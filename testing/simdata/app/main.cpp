@@ -42,6 +42,7 @@ const char* const kUsage =
     "  --threads N               compression threads (4)\n"
     "  --print-command           print the canonical command of these settings\n"
     "                            (as manifest.json records it) and exit\n"
+    "  --version                 print the generator's version and exit\n"
     "  -h, --help                show this text\n";
 
 long long ParseInteger(const std::string& option, const std::string& text)
@@ -90,6 +91,10 @@ int Run(const std::vector<std::string>& args)
         const std::string& arg = args[i];
         if (arg == "-h" || arg == "--help") {
             std::cout << kUsage;
+            return 0;
+        }
+        if (arg == "--version") {
+            std::cout << "tavrin3-simdata " << GeneratorVersion() << '\n';
             return 0;
         }
         if (arg == "--print-command") {

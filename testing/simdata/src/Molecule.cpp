@@ -35,7 +35,7 @@ const char* TailKindName(TailKind kind)
 
 MoleculeSimulator::MoleculeSimulator(const SimSettings& settings, const Transcriptome& truth,
                                      const PrimerSet& primers)
-    : settings_{settings}, truth_{truth}, primers_{primers}
+    : settings_{settings}, truth_{truth}, primers_{primers}, subreadModel_{SubreadModelName()}
 {}
 
 MoleculePlan MoleculeSimulator::Plan(int64_t index, int32_t holeNumber) const
@@ -76,10 +76,6 @@ MoleculePlan MoleculeSimulator::Plan(int64_t index, int32_t holeNumber) const
     // More passes give a better consensus: Q20 (99%) to Q40 (99.99%).
     const int qv = 12 + 2 * plan.FullPasses + static_cast<int>(rng.Between(-3, 3));
     plan.ReadQv = std::max(20, std::min(40, qv));
-    plan.SubreadAccuracy = 0.84 + 0.07 * rng.Uniform();
-    static const float lows[4] = {4.5f, 8.0f, 4.5f, 6.5f};
-    for (int c = 0; c < 4; ++c)
-        plan.Snr[c] = lows[c] + static_cast<float>(4.0 * rng.Uniform());
     return plan;
 }
 
@@ -133,6 +129,10 @@ CcsRead MoleculeSimulator::Consensus(const MoleculePlan& plan) const
 std::vector<Subread> MoleculeSimulator::Subreads(const MoleculePlan& plan) const
 {
     Random rng = Random::ForStream(settings_.Seed, StreamOf(plan.Index, SUBREAD_STREAM));
+    // The chemistry's simulator draws from an engine of its own, seeded from
+    // this molecule's stream; the pass layout keeps drawing from the stream.
+    std::minstd_rand0 engine{
+        static_cast<std::minstd_rand0::result_type>(1 + rng.Below(std::minstd_rand0::modulus - 1))};
     const std::string strands[2] = {MoleculeTemplate(plan), ReverseComplement(MoleculeTemplate(plan))};
     const size_t length = strands[0].size();
     auto adapter = [&rng]() { return static_cast<int32_t>(rng.Between(43, 47)); };
@@ -157,8 +157,8 @@ std::vector<Subread> MoleculeSimulator::Subreads(const MoleculePlan& plan) const
     int32_t position = plan.LeadingPartial ? 0 : adapter();
     int strand = plan.FirstPassReverse ? 1 : 0;
     for (const Pass& pass : passes) {
-        RawRead raw = ApplyRawErrors(rng, strands[strand].substr(pass.Begin, pass.End - pass.Begin),
-                                     plan.SubreadAccuracy);
+        RawRead raw =
+            subreadModel_.Simulate(engine, strands[strand].substr(pass.Begin, pass.End - pass.Begin));
         const int32_t start = position;
         const int32_t end = start + static_cast<int32_t>(raw.Bases.size());
         position = end + adapter();
@@ -177,8 +177,8 @@ std::vector<Subread> MoleculeSimulator::Subreads(const MoleculePlan& plan) const
         sub.PulseWidth = std::move(raw.PulseWidth);
         sub.ContextFlags = static_cast<uint8_t>(pass.Flags | (reverse ? REVERSE_PASS : FORWARD_PASS));
         sub.ReverseStrand = reverse;
-        sub.Snr.assign(plan.Snr, plan.Snr + 4);
-        sub.ReadAccuracy = static_cast<float>(plan.SubreadAccuracy);
+        sub.Snr = std::move(raw.Snr);
+        sub.ReadAccuracy = raw.Accuracy;
         result.push_back(std::move(sub));
     }
     return result;

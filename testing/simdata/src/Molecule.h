@@ -6,6 +6,7 @@
 
 #include "Primers.h"
 #include "SimSettings.h"
+#include "SubreadModel.h"
 #include "Transcriptome.h"
 
 namespace Zorvik {
@@ -51,8 +52,6 @@ struct MoleculePlan
     double TrailingFraction = 0.0;
     bool FirstPassReverse = false;
     int ReadQv = 20;
-    double SubreadAccuracy = 0.85;
-    float Snr[4] = {0, 0, 0, 0};
 };
 
 // A primer-trimmed, oriented circular-consensus read.
@@ -111,6 +110,7 @@ private:
     const SimSettings& settings_;
     const Transcriptome& truth_;
     const PrimerSet& primers_;
+    SubreadModel subreadModel_;
 };
 
 }  // namespace SimData

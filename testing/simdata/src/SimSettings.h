@@ -40,6 +40,11 @@ struct SimSettings
 namespace Zorvik {
 namespace SimData {
 
+// The version of what the generator writes; it changes whenever the same
+// settings start to give other reads, so that a data set cached under its
+// command is made again (2: subreads drawn by the chemistry's model).
+inline const char* GeneratorVersion() { return "2.0.0"; }
+
 // The generator's command line that reproduces these settings, without the
 // output folder (it goes into file headers, which must not depend on where
 // the files are written).

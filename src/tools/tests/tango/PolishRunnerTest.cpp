@@ -154,12 +154,19 @@ TEST_F(PolishRunner, ExampleTranscriptsGetCloserToTheTruth)
         draftOf[record.Name] = record.Bases;
     std::vector<TranscriptAccuracy::Score> before;
     std::vector<TranscriptAccuracy::Score> after;
+    std::vector<TranscriptAccuracy::Score> beforeInSpan;
+    std::vector<TranscriptAccuracy::Score> afterInSpan;
     for (const auto& record : polished) {
         const std::string origin = TranscriptAccuracy::MajorityOrigin(
             TranscriptAccuracy::Members(record.Tags.at("im")), origins);
         ASSERT_TRUE(truth.count(origin)) << record.Name;
-        before.push_back(TranscriptAccuracy::Compare(truth.at(origin), draftOf.at(record.Name)));
+        const std::string& draft = draftOf.at(record.Name);
+        before.push_back(TranscriptAccuracy::Compare(truth.at(origin), draft));
         after.push_back(TranscriptAccuracy::Compare(truth.at(origin), record.Bases));
+        const auto span = TranscriptAccuracy::CoveredSpan(truth.at(origin), draft);
+        const std::string covered = truth.at(origin).substr(span.first, span.second - span.first);
+        beforeInSpan.push_back(TranscriptAccuracy::Compare(covered, draft));
+        afterInSpan.push_back(TranscriptAccuracy::Compare(covered, record.Bases));
     }
     const auto b = TranscriptAccuracy::Summarize(before);
     const auto a = TranscriptAccuracy::Summarize(after);
@@ -167,6 +174,16 @@ TEST_F(PolishRunner, ExampleTranscriptsGetCloserToTheTruth)
                                   << b.AggregateQv() << "; polished: identity " << a.Identity()
                                   << ", QV " << a.AggregateQv() << " (" << a.Count
                                   << " transcripts)";
+    // Inside the part of the truth that each unpolished transcript covers
+    // (bases that refine's tail clipping took with the poly(A) tail are out
+    // of every later step's reach), polishing with subreads of the chemistry
+    // that its model describes removes most errors.
+    const auto bs = TranscriptAccuracy::Summarize(beforeInSpan);
+    const auto as = TranscriptAccuracy::Summarize(afterInSpan);
+    EXPECT_LE(3 * as.Errors, bs.Errors) << "inside the unpolished spans: unpolished QV "
+                                        << bs.AggregateQv() << " (" << bs.Errors
+                                        << " errors), polished QV " << as.AggregateQv() << " ("
+                                        << as.Errors << " errors)";
 
     // The high- and low-quality files split the records by rq at 0.99, and
     // hold exactly the records of the BAM file.

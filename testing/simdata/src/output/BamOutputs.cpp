@@ -32,7 +32,7 @@ BAM::BamHeader HeaderWith(const BAM::ReadGroupEntry& rg, const std::string& comm
     header.Version("1.6").SortOrder("unknown");
     header.AddReadGroupEntry(rg);
     BAM::ProgramEntry program{"tavrin3-simdata"};
-    program.Name("tavrin3-simdata").Version("1.0.0").CommandLine(commandLine);
+    program.Name("tavrin3-simdata").Version(GeneratorVersion()).CommandLine(commandLine);
     header.AddProgramEntry(program);
     return header;
 }

@@ -4,6 +4,7 @@
 
 #include "Molecule.h"
 #include "SimSettings.h"
+#include "SubreadModel.h"
 #include "header/BamHeader.h"
 #include "header/ReadGroupEntry.h"
 #include "record/BamRecordImpl.h"
@@ -13,13 +14,14 @@ namespace SimData {
 
 // The instrument set-up the simulated reads claim: a binding kit, sequencing
 // kit and basecaller version that the built-in chemistry table names
-// T/Q7-D7/5.0, so that polish finds a consensus model for the subreads.
+// T/Q7-D7/5.0, the chemistry whose model draws the subreads, so that polish
+// reads them with the model they came from.
 struct Instrument
 {
     static const char* BindingKit() { return "736-518-500"; }
     static const char* SequencingKit() { return "736-664-300"; }
     static const char* BasecallerVersion() { return "5.0.1.12345"; }
-    static const char* Chemistry() { return "T/Q7-D7/5.0"; }
+    static const char* Chemistry() { return SubreadChemistry(); }
     static const char* FrameRateHz() { return "100.000000"; }
 };
 

@@ -136,6 +136,7 @@ void RunWriter::WriteManifest(const RunCounts& counts) const
     const SimSettings& s = simulation_.Settings();
     nlohmann::ordered_json manifest;
     manifest["generator"] = "tavrin3-simdata";
+    manifest["version"] = GeneratorVersion();
     manifest["command"] = CanonicalCommandLine(s);
     manifest["settings"] = {
         {"seed", s.Seed},
@@ -156,6 +157,7 @@ void RunWriter::WriteManifest(const RunCounts& counts) const
         {"sequencing_kit", Instrument::SequencingKit()},
         {"basecaller_version", Instrument::BasecallerVersion()},
         {"name", Instrument::Chemistry()},
+        {"subread_model", SubreadModelName()},
     };
     manifest["counts"] = {
         {"transcripts", simulation_.Truth().Transcripts().size()},

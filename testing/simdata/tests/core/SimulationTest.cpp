@@ -8,6 +8,10 @@
 #include "Random.h"
 #include "Sequence.h"
 #include "Simulation.h"
+#include "SubreadModel.h"
+
+#include "ModelConfig.h"
+#include "ModelFactory.h"
 
 using namespace Zorvik::SimData;
 
@@ -87,34 +91,64 @@ TEST(SimDataErrorModel, PhredTableMatchesDecades)
     EXPECT_THROW(ErrorProbability(94), std::invalid_argument);
 }
 
-TEST(SimDataErrorModel, RawErrorsAreInsertionDominatedAndFramesPerBase)
+TEST(SimDataErrorModel, ConsensusErrorsFollowTheReadQuality)
 {
     Random rng{3};
     const std::string tmpl = RandomBases(rng, 20000);
-    const RawRead read = ApplyRawErrors(rng, tmpl, 0.85);
-    ASSERT_EQ(read.Ipd.size(), read.Bases.size());
-    ASSERT_EQ(read.PulseWidth.size(), read.Bases.size());
-    // 15% errors, 55% of them insertions and 28% deletions: the read grows.
-    const double growth = double(read.Bases.size()) / double(tmpl.size());
-    EXPECT_GT(growth, 1.02);
-    EXPECT_LT(growth, 1.08);
-    size_t fullPulses = 0;
-    for (size_t i = 0; i < read.Bases.size(); ++i) {
-        ASSERT_GE(read.Ipd[i], 1);
-        ASSERT_GE(read.PulseWidth[i], 1);
-        // A and G never come as single-frame pulses; bases that stand for a
-        // template base are full pulses, so nearly all pulses are.
-        if (read.Bases[i] == 'A' || read.Bases[i] == 'G') ASSERT_GE(read.PulseWidth[i], 2) << i;
-        if (read.PulseWidth[i] >= 3) ++fullPulses;
-    }
-    EXPECT_GT(double(fullPulses) / double(read.Bases.size()), 0.9);
-
     const ConsensusRead ccs = ApplyConsensusErrors(rng, tmpl, 30);
     ASSERT_EQ(ccs.Qualities.size(), ccs.Bases.size());
     size_t differences = 0;
     for (size_t i = 0; i < std::min(tmpl.size(), size_t{200}); ++i)
         differences += tmpl[i] != ccs.Bases[i];
     EXPECT_LT(differences, 20u);  // Q30: one error per thousand bases
+}
+
+// Subreads are exactly what the engine's simulator of their chemistry draws
+// from the same engine state: bases, pulse widths, inter-pulse durations and
+// signal-to-noise ratios; rq counts the walk's errors.
+TEST(SimDataSubreadModel, SubreadsAreTheChemistrySimulatorsReads)
+{
+    Random rng{3};
+    const std::string tmpl = RandomBases(rng, 3000);
+    const SubreadModel model{SubreadModelName()};
+    std::minstd_rand0 engine{12345};
+    std::minstd_rand0 same{12345};
+    const RawRead read = model.Simulate(engine, tmpl);
+
+    const auto reference = Zorvik::Consensus::ModelFactory::Create(SubreadChemistry(), Zorvik::Data::SNR{8, 8, 8, 8})
+                               ->SimulateRead(&same, tmpl, "reference");
+    const Zorvik::Data::Read& expected = reference.first;
+    EXPECT_EQ(read.Bases, expected.Seq);
+    ASSERT_EQ(read.PulseWidth.size(), read.Bases.size());
+    ASSERT_EQ(read.Ipd.size(), read.Bases.size());
+    for (size_t i = 0; i < read.Bases.size(); ++i) {
+        ASSERT_EQ(read.PulseWidth[i], expected.PW[i]) << i;
+        ASSERT_EQ(read.Ipd[i], expected.IPD[i]) << i;
+    }
+    ASSERT_EQ(read.Snr.size(), 4u);
+    for (size_t c = 0; c < 4; ++c)
+        EXPECT_FLOAT_EQ(read.Snr[c], static_cast<float>(expected.SignalToNoise[c]));
+    EXPECT_EQ(engine, same);
+
+    // The walk's errors, counted from its moves, against a plain alignment
+    // bound: the read differs from the template by at least |length change|.
+    size_t inserted = 0;
+    size_t deleted = 0;
+    for (const auto move : reference.second) {
+        inserted += move == Zorvik::Consensus::MoveType::SAME_BASE_INSERT ||
+                    move == Zorvik::Consensus::MoveType::OTHER_BASE_INSERT;
+        deleted += move == Zorvik::Consensus::MoveType::DELETION;
+    }
+    EXPECT_EQ(read.Bases.size(), tmpl.size() + inserted - deleted);
+    const double indelRate = double(inserted + deleted) / double(tmpl.size());
+    EXPECT_LE(read.Accuracy, 1.0 - indelRate + 1e-6);
+    EXPECT_GT(read.Accuracy, 0.7f);
+    EXPECT_LT(read.Accuracy, 1.0f);
+}
+
+TEST(SimDataSubreadModel, UnknownModelIsRefused)
+{
+    EXPECT_ANY_THROW(SubreadModel{"T/Q0-D0/0.0::PwSnr::Compiled"});
 }
 
 TEST(SimDataTruth, IsoformsAreDistinctAndAntisensePairExists)

@@ -118,6 +118,13 @@ TEST_F(SimDataOutput, SamtoolsAndXmllintAcceptEveryFile)
     EXPECT_EQ(std::stoll(subCount.Output), manifest["counts"]["subreads"].get<int64_t>());
     EXPECT_GT(manifest["counts"]["subreads"].get<int64_t>(), 25 * 2);
 
+    // The version that benchmark caches are keyed on, and the model that drew
+    // the subreads.
+    const CommandResult version = RunCommand(std::string{SIMDATA_EXECUTABLE} + " --version");
+    EXPECT_EQ(version.ExitCode, 0);
+    EXPECT_EQ(version.Output, "tavrin3-simdata " + manifest["version"].get<std::string>() + "\n");
+    EXPECT_EQ(manifest["chemistry"]["subread_model"], "T/Q7-D7/5.0::PwSnr::Compiled");
+
     for (const char* xml : {"ccs.consensusreadset.xml", "subreads.subreadset.xml"}) {
         const CommandResult lint =
             RunCommand(std::string{XMLLINT_EXECUTABLE} + " --noout " + (out / xml).string());

@@ -93,6 +93,14 @@ TEST_F(SimDataReadBack, IndexedQueryFindsEachMoleculesSubreads)
             EXPECT_EQ(record.SignalToNoise().size(), 4u);
             EXPECT_EQ(record.IPD().size(), record.Sequence().size());
             EXPECT_EQ(record.ReadGroup().SequencingChemistry(), "T/Q7-D7/5.0");
+            // The model's pulse-width classes (3 stands for 3 frames or more)
+            // and its inter-pulse durations come back through the frame codec.
+            const auto pulseWidths = record.PulseWidth().Data();
+            const auto ipds = record.IPD().Data();
+            for (const uint16_t frames : pulseWidths)
+                ASSERT_TRUE(frames >= 1 && frames <= 3) << frames;
+            for (const uint16_t frames : ipds)
+                ASSERT_TRUE(frames >= 1 && frames <= 5) << frames;
             fullPasses += (record.LocalContextFlags() & 3) == 3;
         }
         EXPECT_EQ(found, row.Subreads) << row.CcsName;
