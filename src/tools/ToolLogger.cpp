@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -16,6 +17,23 @@ Logging::LogLevel ToolLogLevel(const CLI::Results& results)
     return Logging::LogLevel{results["log_level"].get<std::string>()};
 }
 
+namespace {
+
+/// The log file is opened truncated before any input is read: one that names
+/// an input file on the command line would wipe that input out.
+void RefuseLogFileOnInput(const std::string& logFile, const CLI::Results& results)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (!fs::exists(logFile, error)) return;
+    for (const std::string& argument : results.PositionalArguments()) {
+        if (fs::exists(argument, error) && fs::equivalent(logFile, argument, error))
+            throw std::runtime_error{"log file would overwrite the input file: " + logFile};
+    }
+}
+
+}  // namespace
+
 Logging::Logger& SetupToolLogger(const CLI::Results& results, std::ostream& defaultStream)
 {
     const Logging::LogLevel level = ToolLogLevel(results);
@@ -26,6 +44,7 @@ Logging::Logger& SetupToolLogger(const CLI::Results& results, std::ostream& defa
     if (logFile.empty()) {
         logger = new Logging::Logger{defaultStream, level};
     } else {
+        RefuseLogFileOnInput(logFile, results);
         auto file = std::make_unique<std::ofstream>(logFile, std::ios::out | std::ios::trunc);
         if (!*file) throw std::runtime_error{"could not open log file: " + logFile};
         logger = new Logging::Logger{std::move(file), level};

@@ -15,8 +15,9 @@ Logging::LogLevel ToolLogLevel(const CLI::Results& results);
 
 /// Sets up a tool's logger before any work: the level above, the file named
 /// by "log_file" when one is given (else `defaultStream`), made current and
-/// given to the crash handlers. A log file that cannot be opened throws
-/// std::runtime_error naming it. The logger owns the file stream, so the
+/// given to the crash handlers. A log file that cannot be opened, or that is
+/// one of the positional arguments' files, throws std::runtime_error naming
+/// it (and leaves that file untouched). The logger owns the file stream, so the
 /// file stays open until every queued line is written.
 Logging::Logger& SetupToolLogger(const CLI::Results& results, std::ostream& defaultStream);
 

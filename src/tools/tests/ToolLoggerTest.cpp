@@ -55,6 +55,22 @@ TEST(ToolLogger, unopenable_log_file_is_an_error_before_any_work)
     }
 }
 
+TEST(ToolLogger, log_file_naming_an_input_is_refused_and_leaves_it_untouched)
+{
+    tests::TempDir dir;
+    const std::string input = dir.Write("unpolished.bam", "input bytes");
+    for (const std::string& logFile : {input, dir.File("./unpolished.bam")}) {
+        try {
+            Utility::SetupToolLogger(
+                PolishCommandLine({input, "subreads.bam", "out.bam", "--log-file", logFile}), std::cerr);
+            FAIL() << logFile;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ("log file would overwrite the input file: " + logFile, std::string{e.what()});
+        }
+        EXPECT_EQ("input bytes", tests::TempDir::Read(input));
+    }
+}
+
 TEST(ToolLogger, log_file_receives_every_line_once_the_logger_is_replaced)
 {
     tests::TempDir dir;
