@@ -21,7 +21,7 @@
 //   that turns the listed context into the target (Relabelling below), pulse
 //   widths unchanged, so the mass stays on the same role: the matched or
 //   repeated base, the base before it, the other bases;
-// - the copy is then forced to the chemistry's documented bounds
+// - the copy is then forced to the chemistry's fixed bounds
 //   (EmissionBounds): entries its zero pattern rules out become 0, entries it
 //   requires positive that came out 0 become its least positive entry, and a
 //   row so changed that no longer sums to 1 within the tolerance is divided
