@@ -6,7 +6,8 @@
 // model itself. Then one whole window: 20 reads simulated from a 500-base
 // truth added to a draft with planted errors, polished with the default
 // settings, and its quality values computed (once, and as the polish tool
-// computes them: clamped and in full).
+// computes them: clamped and in full); and that window under each compiled
+// model.
 
 #include <chrono>
 #include <cstdint>
@@ -253,8 +254,8 @@ struct PolishWindowData
 
 /// A 500-base truth, a draft with ten planted errors (substitutions,
 /// insertions and deletions) and 20 reads simulated from the truth by the
-/// Q3-D9 model, on alternating strands, placed on the whole draft.
-PolishWindowData MakePolishWindow()
+/// named model, on alternating strands, placed on the whole draft.
+PolishWindowData MakePolishWindow(const ModelName& name, const Zorvik::Data::SNR& snr)
 {
     Lcg rng;
     PolishWindowData data;
@@ -269,13 +270,13 @@ PolishWindowData MakePolishWindow()
     }
     data.Draft = ApplyMutations(data.Truth, &errors);
     std::minstd_rand0 engine{2024};
-    const auto model = Q3D9();
+    const auto model = ModelRegistry().at(name)->Create(snr);
     for (size_t i = 0; i < 20; ++i) {
         const bool reverse = i % 2 == 1;
         auto read = model->SimulateRead(&engine, reverse ? ReverseComplement(data.Truth) : data.Truth,
                                         "sim/" + std::to_string(i))
                         .first;
-        read.Model = "Q3-D9";
+        read.Model = name.Chemistry;
         data.Reads.emplace_back(read,
                                 reverse ? Zorvik::Data::StrandType::REVERSE
                                         : Zorvik::Data::StrandType::FORWARD,
@@ -287,9 +288,8 @@ PolishWindowData MakePolishWindow()
 /// Polishes the window from its draft to converged quality values; with
 /// `asTool`, computes the quality values as the polish tool does, clamped
 /// and in full.
-void PolishWindow(benchmark::State& state, bool asTool)
+void PolishWindow(benchmark::State& state, const PolishWindowData& data, bool asTool)
 {
-    const PolishWindowData data = MakePolishWindow();
     const ConsensusSettings settings;
     double total = 0.0;
     double fill = 0.0;
@@ -329,11 +329,29 @@ void PolishWindow(benchmark::State& state, bool asTool)
     state.counters["polishedToTruth"] = polishedToTruth;
 }
 
-void BM_PolishWindow(benchmark::State& state) { PolishWindow(state, false); }
+const Zorvik::Data::SNR windowSnr{10, 7, 5, 12};
+
+void BM_PolishWindow(benchmark::State& state)
+{
+    PolishWindow(state, MakePolishWindow(compiledModels[0], windowSnr), false);
+}
 BENCHMARK(BM_PolishWindow)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_PolishWindowAsTool(benchmark::State& state) { PolishWindow(state, true); }
+void BM_PolishWindowAsTool(benchmark::State& state)
+{
+    PolishWindow(state, MakePolishWindow(compiledModels[0], windowSnr), true);
+}
 BENCHMARK(BM_PolishWindowAsTool)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+/// The same window with reads simulated by each compiled model, to compare
+/// the models' costs and where their time goes.
+void BM_PolishWindowPerModel(benchmark::State& state)
+{
+    const ModelName& name = compiledModels[state.range(0)];
+    state.SetLabel(name.Chemistry);
+    PolishWindow(state, MakePolishWindow(name, Zorvik::Data::SNR{7, 11, 7, 10}), false);
+}
+BENCHMARK(BM_PolishWindowPerModel)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
