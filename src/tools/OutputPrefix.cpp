@@ -32,6 +32,12 @@ void EraseFirst(std::string& prefix, const std::string& text, const size_t from)
 
 }  // namespace
 
+bool EndsWith(const std::string& name, const std::string& suffix)
+{
+    return name.size() >= suffix.size() &&
+           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
 std::string OutputPrefix(std::string output, bool* isXml)
 {
     const size_t slash = output.rfind('/');

@@ -17,6 +17,10 @@ namespace Utility {
 /// output file: <path>" to standard error and ends the process with status 1.
 std::string OutputPrefix(std::string output, bool* isXml);
 
+/// Whether a file name ends with the suffix, compared byte for byte (the
+/// tools tell their arguments apart by such suffixes).
+bool EndsWith(const std::string& name, const std::string& suffix);
+
 /// A generic check of "input output" arguments for a tool that reads reads:
 /// exactly two arguments, an existing input that opens as an AlignmentSet,
 /// ConsensusAlignmentSet, ConsensusReadSet or SubreadSet. Stores the input

@@ -12,19 +12,17 @@
 #include <utility>
 #include <vector>
 
+#include "DataSetQuery.h"
 #include "OutputPrefix.h"
 #include "OutputSet.h"
 #include "ToolLogger.h"
 #include "charlie/CharlieSettings.h"
 #include "dataset/DataSet.h"
 #include "dataset/DataSetType.h"
-#include "index/ZqiFilter.h"
-#include "index/ZqiFilterQuery.h"
 #include "io/FastaReader.h"
 #include "io/FastaSequence.h"
 #include "io/FileUtils.h"
 #include "logging/Logging.h"
-#include "query/EntireFileQuery.h"
 #include "record/BamRecord.h"
 #include "record/Tag.h"
 
@@ -58,12 +56,6 @@ void Log(Logging::LogLevel level, const char* function, const std::string& text)
 {
     Log(Logging::LogLevel::FATAL, function, text);
     std::exit(EXIT_FAILURE);
-}
-
-bool EndsWith(const std::string& text, const std::string& suffix)
-{
-    return text.size() >= suffix.size() &&
-           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 // Splits at every separator; empty pieces count, so "" gives one piece.
@@ -109,13 +101,6 @@ std::vector<std::string> BarcodeNames(const std::string& barcodeInput)
     while (reader.GetNext(sequence))
         names.push_back(sequence.Name());
     return names;
-}
-
-std::unique_ptr<BAM::internal::QueryBase<BAM::BamRecord>> OpenQuery(const BAM::DataSet& dataset)
-{
-    const BAM::ZqiFilter filter = BAM::ZqiFilter::FromDataSet(dataset);
-    if (filter.IsEmpty()) return std::make_unique<BAM::EntireFileQuery>(dataset);
-    return std::make_unique<BAM::ZqiFilterQuery>(filter, dataset);
 }
 
 // The row name of a record: always from its hole number, never its name.
@@ -215,7 +200,8 @@ CharlieWorkflow::InputSelection CharlieWorkflow::ParsePositionalArgs(
 {
     InputSelection selection;
     for (const std::string& arg : args) {
-        if (EndsWith(arg, ".xml") || EndsWith(arg, ".fasta") || EndsWith(arg, ".bam")) {
+        if (Utility::EndsWith(arg, ".xml") || Utility::EndsWith(arg, ".fasta") ||
+            Utility::EndsWith(arg, ".bam")) {
             const BAM::DataSetType type = Utility::InputDataSetType(arg);
             if (Utility::IsReadInput(type)) {
                 if (!selection.Transcripts.empty())
@@ -231,7 +217,7 @@ CharlieWorkflow::InputSelection CharlieWorkflow::ParsePositionalArgs(
                 Fatal(__func__, "ERROR: Unsupported file " + arg + " of type " +
                                     BAM::DataSet::TypeName(type));
             }
-        } else if (EndsWith(arg, ".csv")) {
+        } else if (Utility::EndsWith(arg, ".csv")) {
             if (!selection.OutputCsv.empty()) Fatal(__func__, "Only one output csv file allowed!");
             selection.OutputCsv = arg;
             if (BAM::PathExists(arg))
@@ -267,7 +253,7 @@ int CharlieWorkflow::Runner(const Zorvik::CLI::Results& options)
     std::ostream& csv = outputs.AddText(csvFile);
 
     const BAM::DataSet dataset{selection.Transcripts};
-    const auto query = OpenQuery(dataset);
+    const auto query = Utility::DataSetQuery(dataset);
 
     Log(Logging::LogLevel::INFO, __func__, "Start BAM parsing");
     BarcodeOverview overview;

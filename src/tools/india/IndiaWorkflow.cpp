@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "BamWriterPostIndex.h"
+#include "DataSetQuery.h"
 #include "InputRecordCheck.h"
 #include "MM2Helper.h"
 #include "OutputPrefix.h"
@@ -19,11 +20,8 @@
 #include "dataset/Timestamp.h"
 #include "india/IndiaSettings.h"
 #include "india/IndiaWorkflowHelper.h"
-#include "index/ZqiFilter.h"
-#include "index/ZqiFilterQuery.h"
 #include "io/FileUtils.h"
 #include "logging/Logging.h"
-#include "query/EntireFileQuery.h"
 #include "record/BamRecord.h"
 #include "record/Tag.h"
 #include "utility/Stopwatch.h"
@@ -53,12 +51,6 @@ constexpr size_t MinSharedPrefixLength = 25;
     std::exit(EXIT_FAILURE);
 }
 
-bool EndsWith(const std::string& text, const std::string& suffix)
-{
-    return text.size() >= suffix.size() &&
-           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 void WarnWhenExisting(const std::string& file)
 {
     if (BAM::PathExists(file))
@@ -82,13 +74,6 @@ std::pair<int32_t, int32_t> PrimerLengths(const BAM::BamRecord& record)
         Fatal("Runner", "Input data has wrong tag size bx for record " + record.FullName() +
                             "! Expected 2, observed " + std::to_string(values.size()));
     return {values[0], values[1]};
-}
-
-std::unique_ptr<BAM::internal::QueryBase<BAM::BamRecord>> OpenQuery(const BAM::DataSet& dataset)
-{
-    const BAM::ZqiFilter filter = BAM::ZqiFilter::FromDataSet(dataset);
-    if (filter.NumChildren() == 0) return std::make_unique<BAM::EntireFileQuery>(dataset);
-    return std::make_unique<BAM::ZqiFilterQuery>(filter, dataset);
 }
 
 std::string BaseName(const std::string& path)
@@ -171,8 +156,8 @@ void IndiaWorkflow::ParsePositionalArgs(const std::vector<std::string>& args, In
     input.Type = readsType;
 
     const std::string& primerFile = args[1];
-    if (!EndsWith(primerFile, "barcodeset.xml") && !EndsWith(primerFile, ".fasta") &&
-        !EndsWith(primerFile, ".fa"))
+    if (!Utility::EndsWith(primerFile, "barcodeset.xml") &&
+        !Utility::EndsWith(primerFile, ".fasta") && !Utility::EndsWith(primerFile, ".fa"))
         Fatal("ParsePositionalArgs", "Input barcode file has wrong file type: " + primerFile);
     if (!BAM::PathExists(primerFile))
         Fatal("ParsePositionalArgs", "Input barcode file does not exist: " + primerFile);
@@ -191,10 +176,10 @@ void IndiaWorkflow::ParsePositionalArgs(const std::vector<std::string>& args, In
     WarnWhenExisting(output);
 
     for (size_t i = 3; i < args.size(); ++i) {
-        if (EndsWith(args[i], ".json")) {
+        if (Utility::EndsWith(args[i], ".json")) {
             summaryJson = args[i];
             WarnWhenExisting(summaryJson);
-        } else if (EndsWith(args[i], ".csv")) {
+        } else if (Utility::EndsWith(args[i], ".csv")) {
             reportCsv = args[i];
             WarnWhenExisting(reportCsv);
         }
@@ -251,7 +236,7 @@ int IndiaWorkflow::Runner(const Zorvik::CLI::Results& options)
     BamWriterPostIndex writer{bamFile, header, outputs};
 
     const BAM::DataSet dataset{input.Name};
-    auto query = OpenQuery(dataset);
+    auto query = Utility::DataSetQuery(dataset);
 
     report << "id,strand,fivelen,threelen,polyAlen,insertlen,primer\n";
 

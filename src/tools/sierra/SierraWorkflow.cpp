@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "DataSetQuery.h"
 #include "InputRecordCheck.h"
 #include "MM2Helper.h"
 #include "OutputPrefix.h"
@@ -19,11 +20,8 @@
 #include "ToolLogger.h"
 #include "dataset/DataSet.h"
 #include "dataset/DataSetType.h"
-#include "index/ZqiFilter.h"
-#include "index/ZqiFilterQuery.h"
 #include "io/FileUtils.h"
 #include "logging/Logging.h"
-#include "query/EntireFileQuery.h"
 #include "record/BamRecord.h"
 #include "sierra/ClusterSteps.h"
 #include "sierra/ClusterTasks.h"
@@ -84,13 +82,7 @@ std::vector<BAM::BamRecord> ReadRecords(const std::string& input)
 {
     std::vector<BAM::BamRecord> records;
     records.reserve(kReserved);
-    BAM::DataSet dataset{input};
-    const BAM::ZqiFilter filter = BAM::ZqiFilter::FromDataSet(dataset);
-    std::unique_ptr<BAM::internal::QueryBase<BAM::BamRecord>> query;
-    if (filter.IsEmpty())
-        query = std::make_unique<BAM::EntireFileQuery>(dataset);
-    else
-        query = std::make_unique<BAM::ZqiFilterQuery>(filter, dataset);
+    const auto query = Utility::DataSetQuery(BAM::DataSet{input});
     BAM::BamRecord record;
     while (query->GetNext(record)) {
         Utility::CheckInputRecord(record, input, false);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "BamWriterPostIndex.h"
+#include "DataSetQuery.h"
 #include "MM2Helper.h"
 #include "OutputPrefix.h"
 #include "OutputSet.h"
@@ -23,11 +24,8 @@
 #include "TranscriptSetOutput.h"
 #include "dataset/DataSet.h"
 #include "dataset/DataSetType.h"
-#include "index/ZqiFilter.h"
-#include "index/ZqiFilterQuery.h"
 #include "io/FileUtils.h"
 #include "parallel/FireAndForget.h"
-#include "query/EntireFileQuery.h"
 #include "record/Orientation.h"
 #include "tango/ClusterTask.h"
 #include "tango/Einheit.h"
@@ -50,12 +48,6 @@ using UnitList = std::vector<std::shared_ptr<Einheit>>;
 {
     TANGO_LOG(FATAL, "ParsePositionalArgs") << text;
     std::exit(EXIT_FAILURE);
-}
-
-bool EndsWith(const std::string& text, const std::string& suffix)
-{
-    return text.size() >= suffix.size() &&
-           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 void CheckInput(const std::string& path, bool (*accepted)(BAM::DataSetType))
@@ -86,7 +78,7 @@ bool ParsePositionalArgs(const std::vector<std::string>& args)
     if (BAM::PathExists(args[2]))
         TANGO_LOG(WARN, "ParsePositionalArgs")
             << "Warning: Overwriting existing output file: " << args[2];
-    if (args.size() == 4 && !EndsWith(args[3], ".csv"))
+    if (args.size() == 4 && !Utility::EndsWith(args[3], ".csv"))
         ArgumentFailure("Unsupported output cluster report file " + args[3]);
     return true;
 }
@@ -268,10 +260,7 @@ void WriteClusterReport(const UnitList& units, std::ostream& out)
 
 std::unique_ptr<BAM::internal::QueryBase<BAM::BamRecord>> CreateQuery(const std::string& file)
 {
-    const BAM::DataSet dataset{file};
-    const BAM::ZqiFilter filter = BAM::ZqiFilter::FromDataSet(dataset);
-    if (filter.IsEmpty()) return std::make_unique<BAM::EntireFileQuery>(dataset);
-    return std::make_unique<BAM::ZqiFilterQuery>(filter, dataset);
+    return Utility::DataSetQuery(BAM::DataSet{file});
 }
 
 int TangoWorkflow::Runner(const Zorvik::CLI::Results& options)
