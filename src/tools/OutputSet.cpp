@@ -97,6 +97,16 @@ std::string FolderOf(const std::string& path)
     return path.substr(0, slash);
 }
 
+// The canonical form of an existing path; empty when it cannot be resolved.
+std::string RealPath(const std::string& path)
+{
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return {};
+    std::string resolved{real};
+    std::free(real);
+    return resolved;
+}
+
 [[noreturn]] void Refuse(const std::string& filename, const std::string& problem)
 {
     throw std::runtime_error{"Output file " + filename + " " + problem};
@@ -123,12 +133,8 @@ struct OutputEntry
 
 std::string ResolvedPath(const std::string& path)
 {
-    if (char* real = ::realpath(path.c_str(), nullptr)) {
-        std::string resolved{real};
-        std::free(real);
-        return resolved;
-    }
-    return OutputEntryPath(path);
+    const std::string resolved = RealPath(path);
+    return resolved.empty() ? OutputEntryPath(path) : resolved;
 }
 
 std::string OutputEntryPath(const std::string& path)
@@ -136,12 +142,9 @@ std::string OutputEntryPath(const std::string& path)
     const std::string folder = FolderOf(path);
     const size_t slash = path.rfind('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (char* real = ::realpath(folder.c_str(), nullptr)) {
-        std::string resolved{real};
-        std::free(real);
-        return (resolved == "/" ? resolved : resolved + "/") + name;
-    }
-    return path;
+    const std::string resolved = RealPath(folder);
+    if (resolved.empty()) return path;
+    return (resolved == "/" ? resolved : resolved + "/") + name;
 }
 
 std::vector<std::string> InputFilesOf(const std::string& input)

@@ -26,12 +26,9 @@ bool IsSoftClip(const BAM::CigarOperation& op)
     return op.Type() == BAM::CigarOperationType::SOFT_CLIP;
 }
 
-// The pulse codes of the aligned part [offset, offset + length) of a read;
-// one zero per base when the record does not carry the feature.
-std::vector<uint8_t> PartCodes(bool present, const BAM::Frames& frames, size_t offset,
-                               size_t length)
+// The pulse codes of the aligned part [offset, offset + length) of a read.
+std::vector<uint8_t> PartCodes(const BAM::Frames& frames, size_t offset, size_t length)
 {
-    if (!present) return std::vector<uint8_t>(length, 0);
     const std::vector<uint8_t> codes = BAM::Frames::Encode(frames.Data());
     std::vector<uint8_t> part;
     part.reserve(length);
@@ -92,14 +89,15 @@ Data::MappedRead WindowRead(const BAM::BamRecord& clipped, int32_t start, int32_
     const size_t partLength = bases.size() > clips ? bases.size() - clips : 0;
 
     const std::string part = bases.substr(std::min(offset, bases.size()), partLength);
+    // One zero per base for a feature the record does not carry.
+    const std::vector<uint8_t> absent(part.size(), 0);
     std::vector<uint8_t> ipd =
-        PartCodes(clipped.HasIPD(),
-                  clipped.HasIPD() ? clipped.IPD(BAM::Orientation::NATIVE) : BAM::Frames{}, offset,
-                  part.size());
-    std::vector<uint8_t> pw = PartCodes(
-        clipped.HasPulseWidth(),
-        clipped.HasPulseWidth() ? clipped.PulseWidth(BAM::Orientation::NATIVE) : BAM::Frames{},
-        offset, part.size());
+        clipped.HasIPD() ? PartCodes(clipped.IPD(BAM::Orientation::NATIVE), offset, part.size())
+                         : absent;
+    std::vector<uint8_t> pw =
+        clipped.HasPulseWidth()
+            ? PartCodes(clipped.PulseWidth(BAM::Orientation::NATIVE), offset, part.size())
+            : absent;
     const Data::SNR snr{clipped.SignalToNoise()};
     const std::string chemistry = clipped.ReadGroup().SequencingChemistry();
 

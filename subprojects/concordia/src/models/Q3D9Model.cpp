@@ -177,13 +177,9 @@ std::pair<Data::Read, std::vector<MoveType>> Q3D9NoCov_Model::SimulateRead(
     return Simulate(engine, tpl, readName);
 }
 
-double Q3D9NoCov_Model::EmissionLLMoment(MoveType move, const uint8_t& previous,
-                                         const uint8_t& current, bool secondMoment) const
+double Q3D9NoCov_Model::EmissionLLMoment(MoveType move, const uint8_t& /*previous*/,
+                                         const uint8_t& /*current*/, bool secondMoment) const
 {
-    if (NCBI4naBaseCount(previous) == 1 && NCBI4naBaseCount(current) == 1) {
-        NCBI4naToNCBI2na(previous);
-        NCBI4naToNCBI2na(current);
-    }
     // The moments do not depend on the context, so the mean over the bases
     // of ambiguous codes is the constant itself.
     return emissionMoments[EmittingRow(move)][secondMoment ? 1 : 0];
