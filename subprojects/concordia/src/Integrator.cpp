@@ -199,13 +199,19 @@ void Integrator::MaskIntervals(size_t radius, double maxErrorRate)
     }
 }
 
-std::vector<double> Integrator::LLs() const
+template <typename T, typename Value>
+std::vector<T> Integrator::PerRead(Value&& value) const
 {
-    std::vector<double> values;
+    std::vector<T> values;
     values.reserve(evals_.size());
     for (const auto& e : evals_)
-        values.push_back(e.LL());
+        values.push_back(value(e));
     return values;
+}
+
+std::vector<double> Integrator::LLs() const
+{
+    return PerRead<double>([](const Evaluator& e) { return e.LL(); });
 }
 
 std::vector<double> Integrator::LLs(const Mutation& mutation) const
@@ -226,56 +232,33 @@ std::vector<double> Integrator::LLs(const Mutation& mutation) const
 
 std::vector<std::string> Integrator::ReadNames() const
 {
-    std::vector<std::string> values;
-    values.reserve(evals_.size());
-    for (const auto& e : evals_)
-        values.push_back(e.ReadName());
-    return values;
+    return PerRead<std::string>([](const Evaluator& e) { return e.ReadName(); });
 }
 
 std::vector<int> Integrator::NumFlipFlops() const
 {
-    std::vector<int> values;
-    values.reserve(evals_.size());
-    for (const auto& e : evals_)
-        values.push_back(e.NumFlipFlops());
-    return values;
+    return PerRead<int>([](const Evaluator& e) { return e.NumFlipFlops(); });
 }
 
 std::vector<double> Integrator::ZScores() const
 {
-    std::vector<double> values;
-    values.reserve(evals_.size());
-    for (const auto& e : evals_)
-        values.push_back(e.ZScore());
-    return values;
+    return PerRead<double>([](const Evaluator& e) { return e.ZScore(); });
 }
 
 std::vector<std::pair<double, double>> Integrator::NormalParameters() const
 {
-    std::vector<std::pair<double, double>> values;
-    values.reserve(evals_.size());
-    for (const auto& e : evals_)
-        values.push_back(e.NormalParameters());
-    return values;
+    return PerRead<std::pair<double, double>>(
+        [](const Evaluator& e) { return e.NormalParameters(); });
 }
 
 std::vector<EvaluatorState> Integrator::States() const
 {
-    std::vector<EvaluatorState> values;
-    values.reserve(evals_.size());
-    for (const auto& e : evals_)
-        values.push_back(e.Status());
-    return values;
+    return PerRead<EvaluatorState>([](const Evaluator& e) { return e.Status(); });
 }
 
 std::vector<Data::StrandType> Integrator::StrandTypes() const
 {
-    std::vector<Data::StrandType> values;
-    values.reserve(evals_.size());
-    for (const auto& e : evals_)
-        values.push_back(e.Strand());
-    return values;
+    return PerRead<Data::StrandType>([](const Evaluator& e) { return e.Strand(); });
 }
 
 template <typename T, typename Value>

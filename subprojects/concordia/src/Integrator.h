@@ -117,6 +117,9 @@ private:
     /// only when greater (so NaN never wins); `empty` without evaluators.
     template <typename T, typename Value>
     T Largest(Value&& value, T empty) const;
+    /// One value per evaluator, in the order the reads were added.
+    template <typename T, typename Value>
+    std::vector<T> PerRead(Value&& value) const;
 
     /// What LL(mutation) depends on besides the integrator's state.
     struct ScoredKey
