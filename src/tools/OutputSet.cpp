@@ -1,8 +1,10 @@
 #include "OutputSet.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -145,6 +147,48 @@ std::string OutputEntryPath(const std::string& path)
     const std::string resolved = RealPath(folder);
     if (resolved.empty()) return path;
     return (resolved == "/" ? resolved : resolved + "/") + name;
+}
+
+namespace {
+
+// Whether `name` is `stem` + "." + 16 lower-case hexadecimal digits + ".tmp".
+bool IsTemporaryNameOf(const std::string& name, const std::string& stem)
+{
+    constexpr size_t Digits = 16;
+    const std::string tail = ".tmp";
+    if (name.size() != stem.size() + 1 + Digits + tail.size()) return false;
+    if (name.compare(0, stem.size(), stem) != 0 || name[stem.size()] != '.') return false;
+    if (name.compare(name.size() - tail.size(), tail.size(), tail) != 0) return false;
+    for (size_t i = stem.size() + 1; i < stem.size() + 1 + Digits; ++i) {
+        const char c = name[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::string> RemoveStaleTemporaries(const std::string& filename)
+{
+    const std::string folder = FolderOf(filename);
+    const size_t slash = filename.rfind('/');
+    const std::string stem = slash == std::string::npos ? filename : filename.substr(slash + 1);
+    std::vector<std::string> removed;
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr) return removed;
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(listing))
+        if (IsTemporaryNameOf(entry->d_name, stem)) names.push_back(entry->d_name);
+    ::closedir(listing);
+    std::sort(names.begin(), names.end());
+    for (const auto& name : names) {
+        const std::string path = slash == std::string::npos ? name : folder + "/" + name;
+        struct stat info;
+        // Never a folder or whatever a symbolic link points to.
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (::unlink(path.c_str()) == 0) removed.push_back(path);
+    }
+    return removed;
 }
 
 std::vector<std::string> InputFilesOf(const std::string& input)

@@ -85,6 +85,12 @@ private:
     bool discarded_ = false;
 };
 
+/// Removes the temporary files that a run writing `filename` left behind
+/// when it was killed before it could clean up: regular files in its folder
+/// named `filename` + "." + 16 hexadecimal digits + ".tmp", the names this
+/// set gives its temporaries. Returns the names removed.
+std::vector<std::string> RemoveStaleTemporaries(const std::string& filename);
+
 /// The files a run reads through `input`: the file itself and, for a
 /// dataset, every file it names, with the .zqi index of each BAM file.
 std::vector<std::string> InputFilesOf(const std::string& input);

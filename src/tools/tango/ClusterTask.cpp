@@ -233,6 +233,11 @@ void ClusterTask::Polish(Einheit& unit) const
     const auto length = static_cast<int32_t>(job.Template.size());
     for (const auto& span : WindowSpans(length)) {
         if (PolishWindow(job, span.first, span.second)) continue;
+        // The transcript is left out whole: its windows without a read are
+        // not kept either.
+        unit.Losses = job.Losses;
+        unit.Losses.WindowsWithoutValidRead = 0;
+        ++unit.Losses.NotConverged;
         if (length < kWindowLength)
             TANGO_LOG(DEBUG, "operator()") << "Could not polish " << name;
         else
@@ -240,6 +245,7 @@ void ClusterTask::Polish(Einheit& unit) const
                                            << span.first << "-" << (span.first + span.second);
         return;
     }
+    unit.Losses = job.Losses;
     unit.Polished = std::make_unique<BAM::BamRecord>(PolishedRecord(transcript, job));
     ++processed_;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "record/BamRecord.h"
+#include "tango/ClusterInputError.h"
 #include "tango/Einheit.h"
 #include "tango/PolishWindow.h"
 #include "tango/SubreadIndex.h"
@@ -17,14 +18,6 @@
 
 namespace Zorvik {
 namespace Tango {
-
-/// A transcript record that the cluster task cannot work on; its message is
-/// the FATAL line that ends the run.
-class ClusterInputError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
 
 using SubreadList = std::vector<std::shared_ptr<BAM::BamRecord>>;
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "record/BamRecord.h"
+#include "tango/PolishLosses.h"
 
 namespace Zorvik {
 namespace Tango {
@@ -17,6 +18,8 @@ struct Einheit
 
     const BAM::BamRecord Transcript;
     std::unique_ptr<BAM::BamRecord> Polished;
+    /// What polishing this transcript lost, for the run's closing summary.
+    PolishLosses Losses;
 };
 
 }  // namespace Tango

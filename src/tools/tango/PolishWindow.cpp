@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <map>
 #include <new>
 #include <utility>
 
@@ -130,14 +131,26 @@ bool PolishWindow(WindowJob& job, int32_t start, int32_t length)
     const Consensus::IntegratorConfig config{settings.MinZScore, kScoreDiff};
     Consensus::Integrator integrator{windowTemplate, config};
     int32_t valid = 0;
+    std::map<Consensus::EvaluatorState, int64_t> refused;
     for (const auto& read : reads) {
         if (!Offerable(read)) continue;
-        if (integrator.AddRead(read) == Consensus::EvaluatorState::VALID) ++valid;
+        const Consensus::EvaluatorState state = integrator.AddRead(read);
+        if (state == Consensus::EvaluatorState::VALID)
+            ++valid;
+        else
+            ++refused[state];
         if (valid == job.Coverage) break;
     }
     job.NumSubreads = std::max(job.NumSubreads, valid);
 
-    if (!Converges(integrator, settings)) {
+    const bool converged = Converges(integrator, settings);
+    if (!converged || valid == 0) {
+        PolishLosses lost;
+        lost.RefusedReads = std::move(refused);
+        if (converged) lost.WindowsWithoutValidRead = 1;
+        job.Losses += lost;
+    }
+    if (!converged) {
         TANGO_LOG(DEBUG, "operator()") << "Not converged for cluster " << job.TranscriptName;
         return false;
     }

@@ -8,6 +8,7 @@
 #include "QualityValues.h"
 #include "Read.h"
 #include "record/BamRecord.h"
+#include "tango/PolishLosses.h"
 
 namespace Zorvik {
 namespace Tango {
@@ -31,6 +32,10 @@ struct WindowJob
     std::string PolishedBases;
     std::vector<std::vector<uint8_t>> ClampedQualities;
     std::vector<Consensus::QualityValues> ConsensusQualities;
+
+    /// Windows kept without a valid read, and the engine's refusals in the
+    /// windows that lost their polishing.
+    PolishLosses Losses;
 };
 
 /// The engine's read of a mapped subread clipped to the window [start,
@@ -53,7 +58,9 @@ bool Offerable(const Data::MappedRead& read);
 /// Polishes the template's bases [start, start + length) with up to
 /// `Coverage` of the mapped subreads that overlap them. On convergence
 /// appends the window's polished bases and quality values to the job and
-/// returns true; otherwise returns false and leaves them unchanged.
+/// returns true; otherwise returns false and leaves them unchanged. A window
+/// that no read joined, or that does not converge, adds what it lost to the
+/// job's losses.
 bool PolishWindow(WindowJob& job, int32_t start, int32_t length);
 
 }  // namespace Tango

@@ -1,14 +1,40 @@
 #include "tango/SubreadIndex.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
+
+#include <boost/variant/get.hpp>
 
 #include "index/Compare.h"
 #include "index/ZqiFilter.h"
 #include "index/ZqiFilterTypes.h"
 #include "index/ZqiIndexedBamReader.h"
+#include "record/Tag.h"
+#include "tango/ClusterInputError.h"
 
 namespace Zorvik {
 namespace Tango {
+
+namespace {
+
+// The engine takes one signal-to-noise ratio per channel (A, C, G, T) from
+// tag "sn"; anything less would be read past its end.
+void CheckSignalToNoise(const BAM::BamRecord& subread, const std::string& file)
+{
+    const std::string where = "Invalid subread input. Subread " + subread.FullName() + " in " +
+                              file + ": tag sn (signal-to-noise ratios) ";
+    if (!subread.HasSignalToNoise()) throw ClusterInputError{where + "is missing"};
+    const BAM::Tag tag = subread.Impl().TagValue("sn");
+    if (tag.Type() != BAM::TagType::FLOAT_ARRAY)
+        throw ClusterInputError{where + "must be an array of floating-point numbers"};
+    const size_t count = boost::get<std::vector<float>>(tag.Data()).size();
+    if (count < 4)
+        throw ClusterInputError{where + "holds " + std::to_string(count) +
+                                " values instead of one for each of the channels A, C, G, T"};
+}
+
+}  // namespace
 
 SubreadIndex::SubreadIndex(const BAM::DataSet& subreads)
 {
@@ -54,8 +80,10 @@ std::vector<std::shared_ptr<BAM::BamRecord>> SubreadIndex::Fetch(
         if (rows.empty()) continue;
         BAM::ZqiIndexedBamReader reader{file.Bam, file.Index, rows};
         BAM::BamRecord record;
-        while (reader.GetNext(record))
+        while (reader.GetNext(record)) {
+            CheckSignalToNoise(record, file.Bam.Filename());
             subreads.push_back(std::make_shared<BAM::BamRecord>(record));
+        }
     }
     return subreads;
 }

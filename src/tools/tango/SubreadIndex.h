@@ -38,6 +38,8 @@ public:
 
     /// The subreads of the molecules, file after file in dataset order and
     /// within a file in file order. Safe to call from several threads.
+    /// Throws ClusterInputError for a subread whose tag "sn" is missing or
+    /// does not hold the four channels' ratios.
     std::vector<std::shared_ptr<BAM::BamRecord>> Fetch(
         const std::vector<ZmwMember>& members) const;
 

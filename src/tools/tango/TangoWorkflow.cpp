@@ -27,9 +27,12 @@
 #include "io/FileUtils.h"
 #include "parallel/FireAndForget.h"
 #include "record/Orientation.h"
+#include "record/Tag.h"
+#include "tango/ClusterInputError.h"
 #include "tango/ClusterTask.h"
 #include "tango/Einheit.h"
 #include "tango/GzipTextOutput.h"
+#include "tango/PolishLosses.h"
 #include "tango/SubreadIndex.h"
 #include "tango/TangoLog.h"
 #include "tango/TangoSettings.h"
@@ -53,7 +56,9 @@ using UnitList = std::vector<std::shared_ptr<Einheit>>;
 void CheckInput(const std::string& path, bool (*accepted)(BAM::DataSetType))
 {
     if (!BAM::PathExists(path)) ArgumentFailure("Input data file does not exist: " + path);
-    const BAM::DataSetType type = Utility::InputDataSetType(path);
+    // An input that cannot be opened as a dataset ends the run with the
+    // dataset layer's own message.
+    const BAM::DataSetType type = BAM::DataSet{path}.Type();
     if (!accepted(type))
         ArgumentFailure("Unsupported input data file " + path + " of type " +
                         BAM::DataSet::TypeName(type));
@@ -83,14 +88,54 @@ bool ParsePositionalArgs(const std::vector<std::string>& args)
     return true;
 }
 
-UnitList ReadUnits(const std::string& input)
+// The FASTA and FASTQ headers give the transcript's "is" (its number of
+// full-length reads) as a 32-bit integer; a transcript that cannot give it
+// is refused before any polishing, not after all of it.
+void CheckFastxTags(const BAM::BamRecord& transcript, const std::string& input)
+{
+    const std::string where = "Invalid consensus BAM input. Record " + transcript.FullName() +
+                              " in " + input + ": tag is (number of full-length reads) ";
+    if (!transcript.Impl().HasTag("is"))
+        throw ClusterInputError{where + "is missing; it is needed for the FASTA/FASTQ headers"};
+    const BAM::Tag tag = transcript.Impl().TagValue("is");
+    if (!tag.IsIntegral()) throw ClusterInputError{where + "must be an integer"};
+    try {
+        tag.ToInt32();
+    } catch (const std::exception&) {
+        throw ClusterInputError{where + "does not fit a 32-bit integer"};
+    }
+}
+
+UnitList ReadUnits(const std::string& input, bool writeFastx)
 {
     UnitList units;
     const auto query = CreateQuery(input);
     BAM::BamRecord record;
-    while (query->GetNext(record))
+    while (query->GetNext(record)) {
+        if (writeFastx) CheckFastxTags(record, input);
         units.push_back(std::make_shared<Einheit>(record));
+    }
     return units;
+}
+
+// Temporary files that an earlier run writing these outputs left behind
+// when it was killed outright (SIGKILL leaves no chance to clean up).
+void RemoveStaleTemporaries(const std::vector<std::string>& outputs)
+{
+    for (const auto& output : outputs)
+        for (const auto& removed : Utility::RemoveStaleTemporaries(output))
+            TANGO_LOG(INFO, "Runner") << "Removed temporary file of an earlier, interrupted run: "
+                                      << removed;
+}
+
+// One warning at the end of a run that lost polishing somewhere; the
+// per-cluster messages about it are DEBUG lines.
+void WarnAboutLosses(const UnitList& units)
+{
+    PolishLosses losses;
+    for (const auto& unit : units)
+        losses += unit->Losses;
+    if (losses.Any()) TANGO_LOG(WARN, "Runner") << LossSummary(losses);
 }
 
 // Reports progress once a second until the run is done.
@@ -175,11 +220,10 @@ int32_t TagInt(const BAM::BamRecord& record, const char* name)
     return record.Impl().TagValue(name).ToInt32();
 }
 
-void WriteFastx(const UnitList& units, float rqCutoff, const std::string& prefix,
+// `names`: the high- and low-quality FASTA files, then the same FASTQ files.
+void WriteFastx(const UnitList& units, float rqCutoff, const std::vector<std::string>& names,
                 Utility::OutputSet& outputs)
 {
-    const std::vector<std::string> names{prefix + ".hq.fasta.gz", prefix + ".lq.fasta.gz",
-                                         prefix + ".hq.fastq.gz", prefix + ".lq.fastq.gz"};
     std::vector<std::unique_ptr<GzipTextOutput>> files;
     for (const auto& name : names)
         files.push_back(std::make_unique<GzipTextOutput>(outputs.Text(name), name));
@@ -281,19 +325,33 @@ int TangoWorkflow::Runner(const Zorvik::CLI::Results& options)
     // Every output is named and checked before any work, written under a
     // temporary name, and published only once all of them are complete; no
     // output may replace one of the inputs.
+    const std::vector<std::string> fastxNames{prefix + ".hq.fasta.gz", prefix + ".lq.fasta.gz",
+                                              prefix + ".hq.fastq.gz", prefix + ".lq.fastq.gz"};
+    std::vector<std::string> outputNames;
+    if (settings.WriteFastx) outputNames = fastxNames;
+    for (const char* suffix : {".bam", ".bam.zqi", ".transcriptset.xml"})
+        outputNames.push_back(prefix + suffix);
+    outputNames.push_back(reportName);
+
     std::vector<std::string> inputFiles = Utility::InputFilesOf(transcriptInput);
     for (auto& file : Utility::InputFilesOf(subreadInput))
         inputFiles.push_back(std::move(file));
     Utility::OutputSet outputs{inputFiles};
+    for (const auto& name : outputNames)
+        outputs.CheckTarget(name);
+    // Before this run makes temporaries of its own under the same pattern.
+    RemoveStaleTemporaries(outputNames);
     if (settings.WriteFastx)
-        for (const char* suffix : {".hq.fasta.gz", ".lq.fasta.gz", ".hq.fastq.gz", ".lq.fastq.gz"})
-            outputs.AddText(prefix + suffix);
-    outputs.CheckTarget(prefix + ".bam");
-    outputs.CheckTarget(prefix + ".bam.zqi");
+        for (const auto& name : fastxNames)
+            outputs.AddText(name);
     std::ostream& xml = outputs.AddText(prefix + ".transcriptset.xml");
     std::ostream& report = outputs.AddText(reportName);
 
     const BAM::DataSet subreads{subreadInput};
+    if (subreads.BamFiles().empty()) {
+        TANGO_LOG(FATAL, "Runner") << "No BAM files available for: " << subreadInput;
+        return EXIT_FAILURE;
+    }
     for (const auto& bam : subreads.BamFiles()) {
         if (!bam.HasZqiFile()) {
             TANGO_LOG(FATAL, "Runner") << "Missing .zqi file for " << bam.Filename();
@@ -302,7 +360,13 @@ int TangoWorkflow::Runner(const Zorvik::CLI::Results& options)
     }
     const BAM::BamHeader header = ExtractHeader(transcriptInput, settings.CLI, "tango");
 
-    UnitList units = ReadUnits(transcriptInput);
+    UnitList units;
+    try {
+        units = ReadUnits(transcriptInput, settings.WriteFastx);
+    } catch (const ClusterInputError& e) {
+        TANGO_LOG(FATAL, "Runner") << e.what();
+        return EXIT_FAILURE;
+    }
     if (units.empty()) {
         TANGO_LOG(FATAL, "Runner") << "Transcript input does not contain any clusters.";
         return EXIT_FAILURE;
@@ -313,23 +377,29 @@ int TangoWorkflow::Runner(const Zorvik::CLI::Results& options)
     std::atomic<int> pending{0};
     std::atomic<int> processed{0};
     std::optional<std::string> failure;
+    // The cluster task's checks of its input log as the task does.
+    const char* failedIn = "Runner";
     {
         ProgressThread progress{settings, processed};
         try {
             const ClusterTask task{pending, subreadIndex, processed, settings};
             PolishUnits(units, task, settings.NumThreads, pending);
+        } catch (const ClusterInputError& e) {
+            failure = e.what();
+            failedIn = "operator()";
         } catch (const std::exception& e) {
             failure = e.what();
         }
     }
     if (failure) {
-        TANGO_LOG(FATAL, "Runner") << *failure;
+        TANGO_LOG(FATAL, failedIn) << *failure;
         return EXIT_FAILURE;
     }
     if (settings.Verbose) std::cerr << processed.load() << std::endl;
     TANGO_LOG(INFO, "Runner") << "Processed " << processed.load() << " transcripts";
+    WarnAboutLosses(units);
 
-    if (settings.WriteFastx) WriteFastx(units, settings.RqCutoff, prefix, outputs);
+    if (settings.WriteFastx) WriteFastx(units, settings.RqCutoff, fastxNames, outputs);
     BamWriterPostIndex writer{prefix + ".bam", header, outputs};
     const BamTotals totals = WriteBam(units, writer);
     WriteTranscriptSet(transcriptInput, isXml, prefix, totals, xml);

@@ -3,8 +3,11 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <utility>
 
 #include <boost/property_tree/json_parser.hpp>
@@ -18,6 +21,51 @@ namespace Consensus {
 namespace {
 
 namespace pt = boost::property_tree;
+
+/// Far deeper than any model form nests its tables (three or four levels).
+/// The JSON reader descends recursively, one call per level, so a file
+/// nested many thousand levels deep would exhaust the stack before it
+/// could fail.
+constexpr size_t MaxJsonNesting = 64;
+
+/// Whether arrays and objects nest deeper than MaxJsonNesting in the JSON
+/// text; brackets inside strings do not count.
+bool NestsTooDeep(const std::string& text)
+{
+    size_t depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > MaxJsonNesting) return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
+/// Reads the model file into a property tree; false for a file that cannot
+/// be read or nests too deep to be read safely.
+bool ReadModelTree(const std::string& path, pt::ptree& tree)
+{
+    std::ifstream file{path, std::ios::binary};
+    if (!file) return false;
+    const std::string text{std::istreambuf_iterator<char>{file}, std::istreambuf_iterator<char>{}};
+    if (file.bad() || NestsTooDeep(text)) return false;
+    std::istringstream json{text};
+    pt::read_json(json, tree);
+    return true;
+}
 
 std::map<ModelForm, ModelFormCreator*>& Forms()
 {
@@ -72,7 +120,7 @@ bool ModelFormFactory::LoadModelFromFile(const std::string& path, ModelOrigin or
 {
     try {
         pt::ptree tree;
-        pt::read_json(path, tree);
+        if (!ReadModelTree(path, tree)) return false;
         if (tree.get<std::string>("ConsensusModelVersion") != "3.0.0") return false;
         const std::string chemistry = tree.get<std::string>("ChemistryName");
         const ModelForm form = ModelFormFromString(tree.get<std::string>("ModelForm"));

@@ -188,6 +188,20 @@ TEST(ModelLoadingTest, GoodAndBrokenModelFiles)
          Changed(ModelJson("file/nan2", ModelForm::Snr),
                  [](nlohmann::json& j) { j["Table"] = {{0.5, 0.5}, {"nan", 1}}; }),
          false},
+        {"an extra key nested 60 levels deep",
+         Changed(ModelJson("file/nested", ModelForm::Snr),
+                 [](nlohmann::json& j) {
+                     nlohmann::json nested = 1;
+                     for (int level = 0; level < 60; ++level)
+                         nested = nlohmann::json::array({nested});
+                     j["Extra"] = nested;
+                     j["Note"] = std::string(100000, '[');
+                 }),
+         true},
+        {"nested 100,000 levels deep",
+         "{\"ConsensusModelVersion\": \"3.0.0\", \"Extra\": " + std::string(100000, '[') +
+             std::string(100000, ']') + "}",
+         false},
         {"not JSON", "{\"ConsensusModelVersion\": \"3.0.0\",", false},
         {"empty", "", false},
     };

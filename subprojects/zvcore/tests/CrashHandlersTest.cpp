@@ -8,13 +8,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "TempDir.h"
 #include "logging/Logging.h"
+#include "parallel/FireAndForget.h"
+#include "parallel/WorkQueue.h"
 #include "utility/TemporaryFiles.h"
 
 using namespace Zorvik::Logging;
@@ -61,6 +66,16 @@ std::string EndsWith(const std::string& text)
            text + "\n$";
 }
 
+// Recurses until the thread's stack is exhausted; the frames cannot be
+// folded into a loop.
+int Overflow(int depth)
+{
+    volatile char frame[1024];
+    frame[0] = static_cast<char>(depth);
+    if (depth < (1 << 30)) return Overflow(depth + 1) + frame[0];
+    return frame[0];
+}
+
 }  // namespace
 
 TEST_F(CrashHandlers, sigterm_and_sigint_drain_the_log_and_end_by_their_signal)
@@ -85,6 +100,40 @@ TEST_F(CrashHandlers, sigsegv_writes_its_line_after_the_queue_and_ends_by_sigseg
             WaitForTheEnd();
         },
         testing::KilledBySignal(SIGSEGV), EndsWith("caught SIGSEGV"));
+}
+
+TEST_F(CrashHandlers, a_stack_overflow_on_any_thread_still_logs_and_removes_temporaries)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const std::vector<std::pair<std::string, std::function<void()>>> places{
+        {"main thread", [] { Overflow(0); }},
+        {"fire-and-forget worker",
+         [] {
+             Zorvik::Parallel::FireAndForget pool{2, 1};
+             pool.Submit([] { Overflow(0); });
+             pool.Finalize();
+         }},
+        {"work-queue worker",
+         [] {
+             Zorvik::Parallel::WorkQueue<int> queue{2, 1};
+             queue.Submit([] { return Overflow(0); });
+             queue.Finalize();
+         }},
+    };
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.first);
+        Zorvik::tests::TempDir dir;
+        const std::string file = dir.Write("unfinished", "x");
+        EXPECT_EXIT(
+            {
+                new Zorvik::Utility::TemporaryFileRegistration{file};
+                ToolLikeLogger();
+                place.second();
+                WaitForTheEnd();
+            },
+            testing::KilledBySignal(SIGSEGV), EndsWith("caught SIGSEGV"));
+        EXPECT_FALSE(std::filesystem::exists(file));
+    }
 }
 
 TEST_F(CrashHandlers, uncaught_exception_logs_its_message_then_sigabrt)

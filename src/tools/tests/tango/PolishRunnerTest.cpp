@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -18,6 +19,8 @@
 #include "CommandOutput.h"
 #include "TextLines.h"
 #include "TranscriptAccuracy.h"
+#include "index/ZqiFile.h"
+#include "io/BamFile.h"
 #include "tests/RunTavrin3.h"
 
 using testing::HasSubstr;
@@ -84,6 +87,48 @@ std::string Subset(const TempDir& dir, const std::string& unpolished, const std:
     const std::string bam = dir.File(name + ".bam");
     Samtools("view -b -o " + bam + " " + samFile);
     return bam;
+}
+
+// A subread BAM file, with its index, of the example's subreads of the
+// molecules that the members name, each SAM line passed through `edit`.
+std::string SubreadsOf(const TempDir& dir, const std::string& members,
+                       const std::function<std::string(std::string)>& edit = {})
+{
+    std::set<std::string> holes;
+    for (const auto& member : TranscriptAccuracy::Members(members))
+        holes.insert("\tzm:i:" + member.substr(member.find('/') + 1,
+                                                 member.rfind('/') - member.find('/') - 1) + "\t");
+    std::string sam = Samtools("view -H " + kSmall + "subreads.bam");
+    for (const auto& line : Lines(Samtools("view " + kSmall + "subreads.bam"))) {
+        const std::string tagged = line + "\t";
+        for (const auto& hole : holes)
+            if (tagged.find(hole) != std::string::npos) sam += (edit ? edit(line) : line) + "\n";
+    }
+    const std::string samFile = dir.Write("subreads.sam", sam);
+    const std::string bam = dir.File("subreads.bam");
+    Samtools("view -b -o " + bam + " " + samFile);
+    Zorvik::BAM::ZqiFile::CreateForBam(Zorvik::BAM::BamFile{bam}, 6, 1);
+    return bam;
+}
+
+// Whether the log holds a line of the level and function whose message
+// contains `text`.
+bool HasLogLine(const std::string& log, const std::string& level, const std::string& function,
+                const std::string& text)
+{
+    const std::string header = " -|- " + std::string(level) + std::string(11 - level.size(), ' ') +
+                               "-|- " + function + " -|- ";
+    for (const auto& line : Lines(log))
+        if (line.find(header) != std::string::npos && line.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+// The files a failed run may leave in its folder: exactly the inputs.
+void OnlyInputsRemain(const TempDir& dir, const std::set<std::string>& inputs)
+{
+    const auto files = FilesIn(dir.File(""));
+    EXPECT_EQ(inputs, std::set<std::string>(files.begin(), files.end()));
 }
 
 // The outputs of a run with output stem `stem`.
@@ -319,8 +364,8 @@ TEST_F(PolishRunner, BadTranscriptsEndTheRunWithoutOutputs)
             });
             const auto run = RunTavrin3({"polish", input, kSubreads, out.File("p.bam"), "-j", threads});
             EXPECT_EQ(1, run.status);
-            EXPECT_THAT(run.err, HasSubstr("FATAL      -|- Runner -|- "));
-            EXPECT_THAT(run.err, HasSubstr(c.message));
+            // The cluster task's checks log under its own name.
+            EXPECT_TRUE(HasLogLine(run.err, "FATAL", "operator()", c.message)) << run.err;
             const auto files = FilesIn(out.File(""));
             EXPECT_EQ((std::set<std::string>{"in.sam", "in.bam"}),
                       std::set<std::string>(files.begin(), files.end()));
@@ -340,6 +385,13 @@ TEST_F(PolishRunner, ArgumentsAreCheckedBeforeAnyWork)
     std::filesystem::copy_file(kSmall + "subreads.bam", unindexed);
     const std::string empty = dir.File("empty.bam");
     Samtools("view -b -o " + empty + " " + dir.Write("empty.sam", Samtools("view -H " + input)));
+    const std::string notes = dir.Write("notes.txt", "not a dataset\n");
+    // A SubreadSet that lists no BAM file.
+    std::string subreadSet = TempDir::Read(kSubreads);
+    subreadSet.erase(subreadSet.find("\t<zqbase:ExternalResources>"),
+                     subreadSet.find("\t<zqds:DataSetMetadata>") -
+                         subreadSet.find("\t<zqbase:ExternalResources>"));
+    const std::string noBams = dir.Write("none.subreadset.xml", subreadSet);
 
     struct Case
     {
@@ -362,6 +414,8 @@ TEST_F(PolishRunner, ArgumentsAreCheckedBeforeAnyWork)
         {{input, unindexed, out}, "Missing .zqi file for " + unindexed},
         {{empty, kSubreads, out}, "Transcript input does not contain any clusters."},
         {{input, kSubreads, input}, "would replace the input file " + input},
+        {{notes, kSubreads, out}, "ERROR: unsupported extension on input file: " + notes},
+        {{input, noBams, out}, "No BAM files available for: " + noBams},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args{"polish"};
@@ -369,8 +423,8 @@ TEST_F(PolishRunner, ArgumentsAreCheckedBeforeAnyWork)
         const auto run = RunTavrin3(args);
         SCOPED_TRACE(c.err);
         EXPECT_EQ(1, run.status);
-        if (c.err == usage)
-            EXPECT_EQ(usage, run.err);
+        if (c.err == usage || c.err.rfind("ERROR: ", 0) == 0)
+            EXPECT_EQ(c.err, run.err);
         else
             EXPECT_THAT(run.err, HasSubstr(c.err));
         for (const auto& output : OutputNames(dir.File("p")))
@@ -405,4 +459,176 @@ TEST_F(PolishRunner, ReportNamesAndExistingOutputs)
     EXPECT_TRUE(std::filesystem::exists(dir.File("c.csv")));
     for (const char* file : {"c.hq.fasta.gz", "c.lq.fasta.gz", "c.hq.fastq.gz", "c.lq.fastq.gz"})
         EXPECT_FALSE(std::filesystem::exists(dir.File(file))) << file;
+}
+
+TEST_F(PolishRunner, SubreadsWithoutFourSignalToNoiseRatiosEndTheRun)
+{
+    const auto names = SmallClusters(1);
+    std::string members;
+    for (const auto& record : Records(Unpolished()))
+        if (record.Name == names[0]) members = record.Tags.at("im");
+    struct Case
+    {
+        std::string sn;  // the tag that replaces every subread's "sn"
+        std::string problem;
+    };
+    const std::vector<Case> cases{
+        {"", "is missing"},
+        {"\tsn:B:f", "holds 0 values instead of one for each of the channels A, C, G, T"},
+        {"\tsn:B:f,9.5", "holds 1 values instead of one for each of the channels A, C, G, T"},
+        {"\tsn:B:f,9.5,7.2,6.1", "holds 3 values instead of one for each of the channels A, C, G, T"},
+        {"\tsn:B:i,9,7,6,10", "must be an array of floating-point numbers"},
+    };
+    for (const auto& c : cases) {
+        for (const std::string threads : {"1", "2"}) {
+            SCOPED_TRACE(c.problem + " with " + threads + " threads");
+            TempDir dir;
+            const std::string input = Subset(dir, Unpolished(), "in", names);
+            const std::string subreads = SubreadsOf(dir, members, [&](const std::string& line) {
+                return std::regex_replace(line, std::regex{"\tsn:B:f[^\t]*"}, c.sn);
+            });
+            const auto run =
+                RunTavrin3({"polish", input, subreads, dir.File("p.bam"), "-j", threads});
+            EXPECT_EQ(1, run.status);
+            const std::regex message{"FATAL      -\\|- operator\\(\\) -\\|- [^\n]*Invalid subread input. "
+                                     "Subread movie_2026a/[0-9]+/[0-9_]+ in " +
+                                     subreads + ": tag sn \\(signal-to-noise ratios\\) " +
+                                     c.problem};
+            EXPECT_TRUE(std::regex_search(run.err, message)) << run.err;
+            OnlyInputsRemain(dir, {"in.sam", "in.bam", "subreads.sam", "subreads.bam",
+                                   "subreads.bam.zqi"});
+        }
+    }
+}
+
+TEST_F(PolishRunner, TranscriptsWithoutANumberOfReadsAreRefusedBeforePolishing)
+{
+    const auto names = SmallClusters(2);
+    struct Case
+    {
+        std::string from;
+        std::string to;
+        std::string problem;
+    };
+    const std::vector<Case> cases{
+        {"\tis:i:[0-9]*", "", "is missing; it is needed for the FASTA/FASTQ headers"},
+        {"\tis:i:[0-9]*", "\tis:Z:two", "must be an integer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.problem);
+        TempDir dir;
+        // The second transcript is the bad one: the first must not be
+        // polished before it is found.
+        int seen = 0;
+        const std::string input = Subset(dir, Unpolished(), "in", names, [&](std::string line) {
+            return ++seen == 2 ? std::regex_replace(line, std::regex{c.from}, c.to) : line;
+        });
+        const auto run = RunTavrin3(
+            {"polish", input, kSubreads, dir.File("p.bam"), "-j", "1", "--log-level", "DEBUG"});
+        EXPECT_EQ(1, run.status);
+        EXPECT_TRUE(HasLogLine(run.err, "FATAL", "Runner",
+                               "Invalid consensus BAM input. Record " + names[1] + " in " + input +
+                                   ": tag is (number of full-length reads) " + c.problem))
+            << run.err;
+        EXPECT_THAT(run.err, Not(HasSubstr("for cluster")));
+        OnlyInputsRemain(dir, {"in.sam", "in.bam"});
+
+        // Without FASTA and FASTQ files (under a resolved tool contract)
+        // the tag is only carried over, as it is.
+        const std::string rtc = dir.Write(
+            "rtc.json", R"({"resolved_tool_contract": {"options": {}, "log_level": "WARN", "nproc": 1, "input_files": [")" +
+                            input + R"(", ")" + kSubreads + R"("], "output_files": [")" +
+                            dir.File("c.transcriptset.xml") + R"(", ")" + dir.File("c.csv") + R"("]}})");
+        const auto contract = RunTavrin3({"polish", "--resolved-tool-contract", rtc});
+        EXPECT_EQ(0, contract.status) << contract.err;
+        EXPECT_EQ(2u, Records(dir.File("c.bam")).size());
+    }
+}
+
+TEST_F(PolishRunner, LostPolishingIsReportedOnceAtTheEnd)
+{
+    const auto names = SmallClusters(2);
+    std::string members;
+    for (const auto& record : Records(Unpolished()))
+        if (record.Name == names[0]) members = record.Tags.at("im");
+    TempDir dir;
+    const std::string input = Subset(dir, Unpolished(), "in", names);
+    // The engine refuses reads whose signal-to-noise ratios are not numbers;
+    // the second cluster has no subreads at all here.
+    const std::string subreads = SubreadsOf(dir, members, [](const std::string& line) {
+        return std::regex_replace(line, std::regex{"\tsn:B:f[^\t]*"}, "\tsn:B:f,nan,nan,nan,nan");
+    });
+    const auto run = RunTavrin3({"polish", input, subreads, dir.File("p.bam"), "-j", "2"});
+    ASSERT_EQ(0, run.status) << run.err;
+    const std::regex summary{
+        "WARN       -\\|- Runner -\\|- [^\n]*Polishing was incomplete: 0 transcripts left out "
+        "for not converging; ([0-9]+) windows? without a valid read kept unpolished bases with "
+        "quality 0; reads refused by the consensus engine: [A-Z_]+ [0-9]+"};
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(run.err, match, summary)) << run.err;
+    // Every window of both transcripts: 500 bases each, the last up to 999.
+    size_t windows = 0;
+    for (const auto& record : Records(input))
+        windows += std::max<size_t>(1, record.Bases.size() / 500);
+    EXPECT_EQ(windows, std::stoul(match[1]));
+    size_t warnings = 0;
+    for (const auto& line : Lines(run.err))
+        if (line.find("Polishing was incomplete") != std::string::npos) ++warnings;
+    EXPECT_EQ(1u, warnings);
+    for (const auto& record : Records(dir.File("p.bam")))
+        EXPECT_EQ("0", record.Tags.at("rq")) << record.Name;
+}
+
+TEST_F(PolishRunner, TemporariesOfAKilledRunAreRemovedByTheNext)
+{
+    TempDir dir;
+    const std::string input = Subset(dir, Unpolished(), "in", SmallClusters(1));
+    const std::vector<std::string> stale{"p.bam.0123456789abcdef.tmp",
+                                         "p.bam.zqi.fedcba9876543210.tmp",
+                                         "p.transcriptset.xml.00000000deadbeef.tmp",
+                                         "p.hq.fastq.gz.aaaaaaaaaaaaaaaa.tmp",
+                                         "p.cluster_report.csv.0000000000000001.tmp"};
+    // Names of other files, or not of the pattern, stay.
+    const std::vector<std::string> kept{"p.bam.0123.tmp", "p.bam.0123456789ABCDEF.tmp",
+                                        "q.bam.0123456789abcdef.tmp",
+                                        "p.bam.0123456789abcdef.tmp.old", "p.bam.x0123456789abcdef.tmp"};
+    for (const auto& name : stale)
+        dir.Write(name, "partial");
+    for (const auto& name : kept)
+        dir.Write(name, "someone else's");
+    std::filesystem::create_directory(dir.File("p.lq.fasta.gz.1111111111111111.tmp"));
+
+    const auto run = RunTavrin3(
+        {"polish", input, kSubreads, dir.File("p.bam"), "-j", "1", "--log-level", "INFO"});
+    ASSERT_EQ(0, run.status) << run.err;
+    for (const auto& name : stale) {
+        EXPECT_FALSE(std::filesystem::exists(dir.File(name))) << name;
+        EXPECT_THAT(run.err, HasSubstr("Removed temporary file of an earlier, interrupted run: " +
+                                       dir.File(name)));
+    }
+    for (const auto& name : kept)
+        EXPECT_EQ("someone else's", TempDir::Read(dir.File(name))) << name;
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File("p.lq.fasta.gz.1111111111111111.tmp")));
+    for (const auto& output : OutputNames(dir.File("p")))
+        EXPECT_TRUE(std::filesystem::exists(output)) << output;
+}
+
+TEST_F(PolishRunner, AModelFileNestedTooDeepEndsTheRunWithAMessage)
+{
+    TempDir bundle;
+    std::filesystem::create_directory(bundle.File("quill"));
+    bundle.Write("chemistry.xml", "<MappingTable/>");
+    bundle.Write("quill/deep.json", "{\"ConsensusModelVersion\": \"3.0.0\", \"Extra\": " +
+                                        std::string(100000, '[') + std::string(100000, ']') + "}");
+    TempDir dir;
+    const std::string input = Subset(dir, Unpolished(), "in", SmallClusters(2));
+    const std::string bundlePath = std::filesystem::path{bundle.File("quill")}.parent_path().string();
+    setenv("VANT_CHEMISTRY_BUNDLE_DIR", bundlePath.c_str(), 1);
+    const auto run = RunTavrin3({"polish", input, kSubreads, dir.File("p.bam"), "-j", "2"});
+    unsetenv("VANT_CHEMISTRY_BUNDLE_DIR");
+    EXPECT_EQ(1, run.status) << run.err;
+    EXPECT_TRUE(HasLogLine(run.err, "FATAL", "Runner",
+                           "unable to load quill model updates from: " + bundlePath))
+        << run.err;
+    OnlyInputsRemain(dir, {"in.sam", "in.bam"});
 }

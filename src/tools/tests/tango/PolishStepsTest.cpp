@@ -28,6 +28,7 @@
 #include "record/Orientation.h"
 #include "record/Tag.h"
 #include "tango/ClusterTask.h"
+#include "tango/PolishLosses.h"
 #include "tango/PolishWindow.h"
 #include "tango/SubreadIndex.h"
 
@@ -312,6 +313,70 @@ TEST(PolishSteps, WindowsPolishTowardsTheTruthAndKeepTheirBasesWithoutReads)
     EXPECT_EQ(std::vector<uint8_t>(500, 0), empty.ClampedQualities.at(0));
     EXPECT_EQ(std::vector<int>(500, 0), empty.ConsensusQualities.at(0).Qualities);
     EXPECT_EQ(0, empty.NumSubreads);
+
+    // Such windows are what a run lost; so are the engine's refusals there.
+    EXPECT_FALSE(job.Losses.Any());
+    EXPECT_EQ(1, empty.Losses.WindowsWithoutValidRead);
+    EXPECT_TRUE(empty.Losses.RefusedReads.empty());
+    WindowJob refused = few;
+    refused.Losses = {};
+    refused.NumSubreads = 0;
+    refused.Coverage = 60;
+    for (auto& record : refused.Mapped)
+        record.SignalToNoise({NAN, NAN, NAN, NAN});
+    ASSERT_TRUE(PolishWindow(refused, 0, 500));
+    EXPECT_EQ(0, refused.NumSubreads);
+    EXPECT_EQ(1, refused.Losses.WindowsWithoutValidRead);
+    int64_t refusals = 0;
+    for (const auto& reason : refused.Losses.RefusedReads) {
+        EXPECT_NE(Consensus::EvaluatorState::VALID, reason.first);
+        refusals += reason.second;
+    }
+    EXPECT_GT(refusals, 10);
+}
+
+TEST(PolishSteps, LossSummaryNamesWhatWasLostAndTheMostFrequentReasons)
+{
+    using Consensus::EvaluatorState;
+    PolishLosses none;
+    EXPECT_FALSE(none.Any());
+
+    PolishLosses a;
+    a.NotConverged = 1;
+    a.RefusedReads = {{EvaluatorState::POOR_ZSCORE, 2}, {EvaluatorState::NON_FINITE_LL, 1}};
+    PolishLosses b;
+    b.WindowsWithoutValidRead = 3;
+    b.RefusedReads = {{EvaluatorState::ALPHA_BETA_MISMATCH, 5},
+                      {EvaluatorState::NON_FINITE_LL, 1},
+                      {EvaluatorState::INVALID_PULSE_WIDTH, 1}};
+    struct Case
+    {
+        PolishLosses losses;
+        std::string summary;
+    };
+    PolishLosses both = a;
+    both += b;
+    PolishLosses windowsOnly;
+    windowsOnly.WindowsWithoutValidRead = 1;
+    const std::vector<Case> cases{
+        {a,
+         "Polishing was incomplete: 1 transcript left out for not converging; 0 windows without a "
+         "valid read kept unpolished bases with quality 0; reads refused by the consensus engine: "
+         "POOR_ZSCORE 2, NON_FINITE_LL 1"},
+        {windowsOnly,
+         "Polishing was incomplete: 0 transcripts left out for not converging; 1 window without a "
+         "valid read kept unpolished bases with quality 0"},
+        // Summed; at most three reasons, most frequent first, ties in the
+        // engine's order.
+        {both,
+         "Polishing was incomplete: 1 transcript left out for not converging; 3 windows without a "
+         "valid read kept unpolished bases with quality 0; reads refused by the consensus engine: "
+         "ALPHA_BETA_MISMATCH 5, POOR_ZSCORE 2, NON_FINITE_LL 2"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(c.losses.Any());
+        EXPECT_EQ(c.summary, LossSummary(c.losses));
+    }
 }
 
 TEST(PolishSteps, PolishedRecordCarriesItsOwnTagsAndQualities)

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -175,13 +176,55 @@ void TerminateHandler()
     std::abort();
 }
 
+// Room for a crash handler: its line buffer, the drain loop and the system
+// calls it makes, with a wide margin.
+constexpr size_t AlternateStackSize = 64 * 1024;
+
+// One thread's alternate signal stack, mapped on first use and released
+// when the thread ends.
+class AlternateStack
+{
+public:
+    AlternateStack() noexcept
+    {
+        stack_t current{};
+        if (sigaltstack(nullptr, &current) != 0 || (current.ss_flags & SS_DISABLE) == 0) return;
+        void* memory = mmap(nullptr, AlternateStackSize, PROT_READ | PROT_WRITE,
+                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED) return;
+        stack_t stack{};
+        stack.ss_sp = memory;
+        stack.ss_size = AlternateStackSize;
+        if (sigaltstack(&stack, nullptr) != 0) {
+            munmap(memory, AlternateStackSize);
+            return;
+        }
+        memory_ = memory;
+    }
+    ~AlternateStack()
+    {
+        if (memory_ == nullptr) return;
+        stack_t off{};
+        off.ss_flags = SS_DISABLE;
+        // Never unmap a stack that the system may still switch to.
+        if (sigaltstack(&off, nullptr) == 0) munmap(memory_, AlternateStackSize);
+    }
+    AlternateStack(const AlternateStack&) = delete;
+    AlternateStack& operator=(const AlternateStack&) = delete;
+
+private:
+    void* memory_ = nullptr;
+};
+
 void InstallSignal(int sig, void (*handler)(int))
 {
     struct sigaction action{};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     sigaddset(&action.sa_mask, sig);
-    action.sa_flags = SA_RESTART;
+    // On the thread's alternate stack where it has one: a stack overflow
+    // leaves no room on the thread's own stack for the handler.
+    action.sa_flags = SA_RESTART | SA_ONSTACK;
     sigaction(sig, &action, nullptr);
 }
 
@@ -291,8 +334,15 @@ size_t FormatRawLine(char* buffer, size_t size, const char* text) noexcept
 
 }  // namespace internal
 
+void UseAlternateSignalStack() noexcept
+{
+    thread_local const AlternateStack stack;
+    (void)stack;
+}
+
 void InstallCrashHandlers(Logger& logger)
 {
+    UseAlternateSignalStack();
     std::call_once(CrashLoggerSet, [&logger] {
         CrashLogger = &logger;
         StartWatcher();

@@ -15,6 +15,14 @@ namespace Logging {
 /// calls only reinstall.
 void InstallCrashHandlers(Logger& logger);
 
+/// Gives the calling thread an alternate signal stack, so that the SIGSEGV
+/// of a stack overflow on it still reaches the crash handler (which cannot
+/// run on the exhausted stack itself). InstallCrashHandlers does this for
+/// its own thread; the thread pools do it for their workers. Calling it again
+/// on the same thread does nothing, and a thread that already has an
+/// alternate stack keeps it. The stack is released when the thread ends.
+void UseAlternateSignalStack() noexcept;
+
 namespace internal {
 
 /// Called by a logger that is going away, so that no handler uses it later.

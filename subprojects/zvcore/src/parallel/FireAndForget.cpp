@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "logging/CrashHandlers.h"
+
 namespace Zorvik {
 namespace Parallel {
 
@@ -53,6 +55,7 @@ void FireAndForget::Push(Task task)
 
 void FireAndForget::Worker()
 {
+    Logging::UseAlternateSignalStack();
     try {
         while (true) {
             Task task;

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "logging/CrashHandlers.h"
+
 namespace Zorvik {
 namespace Parallel {
 
@@ -168,6 +170,7 @@ private:
 
     void Worker()
     {
+        Logging::UseAlternateSignalStack();
         try {
             while (true) {
                 Task task;
