@@ -158,10 +158,11 @@ EvaluatorState Integrator::AddRead(const Data::MappedRead& read)
     const bool forward = read.Strand == Data::StrandType::FORWARD;
     if (!forward && read.Strand != Data::StrandType::REVERSE)
         throw std::invalid_argument("read is unmapped!");
-    // A span that is empty, reversed or reaches past the template cannot be
-    // cut from it; refused before a model or matrix is made.
+    // A span that is reversed or reaches past the template cannot be cut
+    // from it; refused before a model or matrix is made. An empty span cuts
+    // an empty window, too small to evaluate like a window of one base.
     const size_t length = fwdTpl_.size();
-    if (read.TemplateStart >= read.TemplateEnd)
+    if (read.TemplateStart > read.TemplateEnd)
         throw std::invalid_argument("template span < 2!: " + Span(read));
     if (read.TemplateEnd > length)
         throw std::invalid_argument("template span outside the template: " + Span(read) +

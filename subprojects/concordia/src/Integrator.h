@@ -63,10 +63,10 @@ public:
 
     /// Adds an evaluator for the read and returns its state (a read that
     /// fails stays, in its state, out of the sums). An unmapped read, or a
-    /// span that is empty, reversed or reaches past the template (naming the
-    /// read), is refused with std::invalid_argument before a model is made; a
-    /// window of 1 base returns TEMPLATE_TOO_SMALL and a read of fewer than
-    /// 2 bases is refused, both before any matrix is made and adding
+    /// span that is reversed or reaches past the template (naming the read),
+    /// is refused with std::invalid_argument before a model is made; a
+    /// window of 0 or 1 bases returns TEMPLATE_TOO_SMALL and a read of fewer
+    /// than 2 bases is refused, both before any matrix is made and adding
     /// nothing. Errors of the model factory propagate.
     virtual EvaluatorState AddRead(const Data::MappedRead& read);
 

@@ -178,8 +178,9 @@ TEST(IntegratorTest, AddReadRefusesSpansItCannotCut)
     const std::vector<Case> cases{
         {"unmapped", PlacedRead(bases, StrandType::UNMAPPED, 10, 30, false, false, "u1"),
          "read is unmapped!"},
-        {"empty span", PlacedRead(bases, StrandType::FORWARD, 30, 30, false, false, "e1"),
-         "template span < 2!: read 'e1' spans [30, 30)"},
+        {"empty span past the end", PlacedRead(bases, StrandType::FORWARD, 101, 101, false,
+                                               false, "e1"),
+         "read 'e1' spans [101, 101) of a template of 100 bases"},
         {"reversed span", PlacedRead(bases, StrandType::REVERSE, 30, 10, false, false, "r1"),
          "template span < 2!: read 'r1' spans [30, 10)"},
         {"past the end", PlacedRead(bases, StrandType::FORWARD, 90, 101, false, true, "p1"),
@@ -199,11 +200,18 @@ TEST(IntegratorTest, AddReadRefusesSpansItCannotCut)
                 << c.Label << ": " << e.what();
         }
     }
-    // A window of one base is too small to evaluate and adds nothing.
+    // A window of one base, or none, is too small to evaluate and adds
+    // nothing.
     EXPECT_EQ(EvaluatorState::TEMPLATE_TOO_SMALL,
               ai.AddRead(PlacedRead(bases, StrandType::FORWARD, 10, 11, false, false)));
     EXPECT_EQ(EvaluatorState::TEMPLATE_TOO_SMALL,
               ai.AddRead(PlacedRead("A", StrandType::REVERSE, 99, 100, false, true)));
+    EXPECT_EQ(EvaluatorState::TEMPLATE_TOO_SMALL,
+              ai.AddRead(PlacedRead(bases, StrandType::FORWARD, 30, 30, false, false)));
+    EXPECT_EQ(EvaluatorState::TEMPLATE_TOO_SMALL,
+              ai.AddRead(PlacedRead(bases, StrandType::REVERSE, 100, 100, false, true)));
+    EXPECT_EQ(EvaluatorState::TEMPLATE_TOO_SMALL,
+              ai.AddRead(PlacedRead(bases, StrandType::FORWARD, 0, 0, true, false)));
     // So does a chemistry nobody registered.
     EXPECT_THROW(ai.AddRead(PlacedRead(bases, StrandType::FORWARD, 10, 30, false, false, "c1",
                                        "no such chemistry")),

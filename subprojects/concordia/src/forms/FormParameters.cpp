@@ -74,8 +74,8 @@ void SnrRanges::ReadShared(const ptree& root)
 void SnrRanges::Check() const
 {
     for (const auto& range : Range) {
-        if (!(range[0] < range[1]))
-            throw std::invalid_argument("signal-to-noise range with minimum not below maximum");
+        if (!(range[0] <= range[1]))
+            throw std::invalid_argument("signal-to-noise range with minimum above maximum");
     }
 }
 

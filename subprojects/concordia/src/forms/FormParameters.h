@@ -83,7 +83,8 @@ struct SnrRanges
     }
 
 private:
-    /// Every range needs minimum < maximum.
+    /// Every range needs minimum <= maximum; a range whose ends are equal
+    /// fixes the channel's ratio at that value.
     void Check() const;
 };
 

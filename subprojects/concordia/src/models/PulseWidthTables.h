@@ -17,6 +17,13 @@
 //   row of the other kind serve;
 // - a transition row is copied as it stands: its coefficients belong to the
 //   context, not to a base;
+// - a context documented only by its four transition values at one ratio s
+//   (TT of T/Q5-D5.2) keeps the coefficients c1..c3 of the row it would
+//   copy and takes the intercepts c0 that give exactly those values: MATCH
+//   weighs 1, so each move's weight is its value over MATCH's, and each row
+//   gets c0 = ln(value / MATCH's value) - (c1·s + c2·s² + c3·s³); three
+//   ratios fix the three intercepts. The fitted row is then built in like a
+//   listed one;
 // - an emission row is copied with its read bases renamed by the relabelling
 //   that turns the listed context into the target (Relabelling below), pulse
 //   widths unchanged, so the mass stays on the same role: the matched or

@@ -24,6 +24,14 @@ constexpr ListedTransitions listedTransitions[] = {
      {{-7.2469072, 1.26130953, -0.111198017, 0.0031739936},
       {-5.43347752, 0.980596171, -0.0930509844, 0.00284106343},
       {-4.62125702, 0.536176189, -0.0532120198, 0.00156457856}}},
+    // TT is documented only by its transition values at T = 10 (MATCH
+    // 0.822722, SAME_BASE_INSERT 0.0946356, OTHER_BASE_INSERT 0.0543961,
+    // DELETION 0.0282466): CC's coefficients in the ratio, with the
+    // intercepts that give exactly those values (PulseWidthTables.h).
+    {TT,
+     {{-6.829871828415508, 1.26130953, -0.111198017, 0.0031739936},
+      {-6.058252594919795, 0.980596171, -0.0930509844, 0.00284106343},
+      {-4.976783728668258, 0.536176189, -0.0532120198, 0.00156457856}}},
 };
 
 constexpr ListedEmissions listedEmissions[] = {
@@ -48,12 +56,12 @@ constexpr ListedEmissions listedEmissions[] = {
 // the other contexts AC, the only listed base change. A transition row's
 // cubic was fitted over its own channel's limits, so a homopolymer copies
 // the listed one whose channel limits lie nearest its own: GG (G 4.0 to
-// 9.7) copies AA (A 4.0 to 9.8), TT (T 5.8 to 14.6) copies CC (C 5.7 to
-// 18.0). Both insertions are listed only for AA, which then serves every
-// context.
+// 9.7) copies AA (A 4.0 to 9.8); TT (T 5.8 to 14.6) takes the shape of CC
+// (C 5.7 to 18.0), fitted to its own documented values above. Both
+// insertions are listed only for AA, which then serves every context.
 constexpr RowSources rowSources{
     // AA  AC  AG  AT  CA  CC  CG  CT  GA  GC  GG  GT  TA  TC  TG  TT
-    {AA, AC, AC, AC, AC, CC, AC, AC, AC, AC, AA, AC, AC, AC, AC, CC},
+    {AA, AC, AC, AC, AC, CC, AC, AC, AC, AC, AA, AC, AC, AC, AC, TT},
     {{AA, AC, AC, AC, AC, AA, AC, AC, AC, AC, AA, AC, AC, AC, AC, AA},
      {AA, AA, AA, AA, AA, AA, AA, AA, AA, AA, AA, AA, AA, AA, AA, AA},
      {AA, AA, AA, AA, AA, AA, AA, AA, AA, AA, AA, AA, AA, AA, AA, AA}}};

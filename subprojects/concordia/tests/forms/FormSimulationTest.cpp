@@ -100,6 +100,39 @@ TEST(FormSimulationTest, ReadsFollowTheirMoves)
     }
 }
 
+// A range whose ends are equal fixes that channel: every simulated read
+// carries exactly the value, and the model clamps any ratio to it.
+TEST(FormSimulationTest, ARangeOfOneValueFixesItsChannel)
+{
+    for (const ModelForm form : {ModelForm::Snr, ModelForm::PwSnrA, ModelForm::PwSnr}) {
+        FormParameters p = KnownParameters(form);
+        const size_t fixed = form == ModelForm::PwSnrA ? 0 : 2;
+        p.Ranges[fixed][0] = p.Ranges[fixed][1] = 6.25;
+        const std::string chemistry = "chemF-" + ModelFormToString(form);
+        const TempDir folder;
+        ASSERT_TRUE(ModelFormFactory::LoadModelFromFile(
+            folder.Write("m.json", ModelFile(p, chemistry).dump()), ModelOrigin::FromFile))
+            << chemistry;
+        const auto& creator = ModelRegistry().at(ModelName{ModelOrigin::FromFile, form, chemistry});
+        Zorvik::Data::SNR snr{10, 7, 5, 12};
+        const auto model = creator->Create(snr);
+        snr[fixed] = 6.25;
+        const auto atFixed = creator->Create(snr);
+        const auto positions = model->MakeTemplatePositions(tpl);
+        const auto expected = atFixed->MakeTemplatePositions(tpl);
+        for (size_t i = 0; i < tpl.size(); ++i) {
+            EXPECT_EQ(expected[i].Match, positions[i].Match) << chemistry << " " << i;
+            EXPECT_EQ(expected[i].Deletion, positions[i].Deletion) << chemistry << " " << i;
+        }
+        std::minstd_rand0 engine{5};
+        for (int n = 0; n < 5; ++n) {
+            const auto read = model->SimulateRead(&engine, tpl, "sim").first;
+            EXPECT_EQ(6.25, read.SignalToNoise[2]) << chemistry;
+            if (form == ModelForm::PwSnrA) EXPECT_EQ(6.25, read.SignalToNoise[0]) << chemistry;
+        }
+    }
+}
+
 TEST(FormSimulationTest, OneBaseTemplatesAndErrors)
 {
     for (const ModelForm form : allForms) {
