@@ -1,13 +1,17 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "AbstractRecursor.h"
+#include "BaseCodes.h"
 #include "EngineTestSupport.h"
 #include "Evaluator.h"
 #include "StateError.h"
@@ -451,6 +455,98 @@ TEST(PulseWidthModelTest, PurinesOfWidthOneAreImpossibleUnderTheZeroPattern)
         EXPECT_EQ(purine ? EvaluatorState::ALPHA_BETA_MISMATCH : EvaluatorState::VALID,
                   status(changed))
             << i;
+    }
+}
+
+TEST(PulseWidthModelTest, EachChemistryNamesTheSharedFunctions)
+{
+    struct Names
+    {
+        std::string Chemistry;
+        const PulseWidthTables& Tables;
+        double (*MatchEmissionPr)(uint8_t, uint8_t, uint8_t);
+        std::vector<TemplatePosition> (*BuildPositions)(const PulseWidthModel&, const std::string&);
+        SampledEmission (*SampleEmission)(std::minstd_rand0*, MoveType, const uint8_t&,
+                                          const uint8_t&);
+        SimulatedRead (*Simulate)(std::minstd_rand0*, const std::string&, const std::string&);
+        std::pair<SNR, std::vector<TemplatePosition>> (*TemplatePositionsForSnr)(
+            std::minstd_rand0*, const std::string&);
+    };
+    const std::vector<Names> chemistries{
+        {"T/Q5-D5.1", T_Q5D5v1::Tables(), T_Q5D5v1::MatchEmissionPr, T_Q5D5v1::BuildPositions,
+         T_Q5D5v1::SampleEmission, T_Q5D5v1::Simulate, T_Q5D5v1::TemplatePositionsForSnr},
+        {"T/Q5-D5.2", T_Q5D5v2::Tables(), T_Q5D5v2::MatchEmissionPr, T_Q5D5v2::BuildPositions,
+         T_Q5D5v2::SampleEmission, T_Q5D5v2::Simulate, T_Q5D5v2::TemplatePositionsForSnr},
+        {"T/Q6-D6/5.0", T_Q6D6v5::Tables(), T_Q6D6v5::MatchEmissionPr, T_Q6D6v5::BuildPositions,
+         T_Q6D6v5::SampleEmission, T_Q6D6v5::Simulate, T_Q6D6v5::TemplatePositionsForSnr},
+    };
+    const std::vector<std::string> contexts{"AC", "GG", "TA", "CT", "AN", "MG"};
+    const std::vector<SNR> ratios{{7, 11, 7, 10}, {4.5, 6, 9, 8}};
+    const std::string tpl = "GATTACAGCCGTAGGATCAATCGG";
+    auto expectSame = [](const std::vector<TemplatePosition>& expected,
+                         const std::vector<TemplatePosition>& actual, const std::string& where) {
+        ASSERT_EQ(expected.size(), actual.size()) << where;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(expected[i].BaseCode, actual[i].BaseCode) << where << " " << i;
+            EXPECT_EQ(expected[i].Match, actual[i].Match) << where << " " << i;
+            EXPECT_EQ(expected[i].SameBaseInsert, actual[i].SameBaseInsert) << where << " " << i;
+            EXPECT_EQ(expected[i].OtherBaseInsert, actual[i].OtherBaseInsert) << where << " " << i;
+            EXPECT_EQ(expected[i].Deletion, actual[i].Deletion) << where << " " << i;
+        }
+    };
+    for (const auto& c : chemistries) {
+        for (const SNR& snr : ratios) {
+            const auto model = Model(c.Chemistry, snr);
+            const PulseWidthModel shared{c.Tables, snr};
+            for (const std::string& ctx : contexts) {
+                const std::string where = c.Chemistry + " " + ctx;
+                const uint8_t a = ASCIIToNCBI4na(ctx[0]);
+                const uint8_t b = ASCIIToNCBI4na(ctx[1]);
+                for (uint8_t r = 0; r < 12; ++r)
+                    EXPECT_EQ(PulseWidth::EmissionPr(c.Tables, MoveType::MATCH, r, a, b),
+                              c.MatchEmissionPr(r, a, b))
+                        << where << " outcome " << int{r};
+                expectSame(shared.MakeTemplatePositions(ctx),
+                           c.BuildPositions(AsPulseWidth(*model), ctx), where);
+                for (const MoveType move :
+                     {MoveType::MATCH, MoveType::SAME_BASE_INSERT, MoveType::OTHER_BASE_INSERT}) {
+                    std::minstd_rand0 mine{11};
+                    std::minstd_rand0 theirs{11};
+                    for (int n = 0; n < 20; ++n) {
+                        const SampledEmission e = c.SampleEmission(&mine, move, a, b);
+                        const SampledEmission f =
+                            PulseWidth::SampleEmission(c.Tables, &theirs, move, a, b);
+                        EXPECT_EQ(f.Base, e.Base) << where;
+                        EXPECT_EQ(f.PulseWidth, e.PulseWidth) << where;
+                        EXPECT_EQ(f.Ipd, e.Ipd) << where;
+                    }
+                }
+            }
+            // The models' recursor is the shared one.
+            const auto read = MakeMappedRead("ACGT", c.Chemistry);
+            const auto recursor = model->CreateRecursor(read, 25.0);
+            EXPECT_EQ(typeid(PulseWidthRecursor), typeid(*recursor)) << c.Chemistry;
+        }
+
+        std::minstd_rand0 mine{5};
+        std::minstd_rand0 theirs{5};
+        const SimulatedRead simulated = c.Simulate(&mine, tpl, "sim");
+        const SimulatedRead expected = PulseWidth::Simulate(c.Tables, &theirs, tpl, "sim");
+        EXPECT_EQ(expected.first.Seq, simulated.first.Seq) << c.Chemistry;
+        EXPECT_EQ(expected.first.PW, simulated.first.PW) << c.Chemistry;
+        EXPECT_EQ(expected.first.IPD, simulated.first.IPD) << c.Chemistry;
+        EXPECT_EQ(expected.second, simulated.second) << c.Chemistry;
+        for (size_t ch = 0; ch < 4; ++ch)
+            EXPECT_EQ(expected.first.SignalToNoise[ch], simulated.first.SignalToNoise[ch]);
+
+        // The drawn ratios' positions are those of the model built from them.
+        const auto drawn = c.TemplatePositionsForSnr(&mine, tpl);
+        const auto sharedDrawn = PulseWidth::TemplatePositionsForSnr(c.Tables, &theirs, tpl);
+        for (size_t ch = 0; ch < 4; ++ch)
+            EXPECT_EQ(sharedDrawn.first[ch], drawn.first[ch]) << c.Chemistry;
+        expectSame(sharedDrawn.second, drawn.second, c.Chemistry + " drawn");
+        expectSame(c.BuildPositions(AsPulseWidth(*Model(c.Chemistry, drawn.first)), tpl),
+                   drawn.second, c.Chemistry + " rebuilt");
     }
 }
 

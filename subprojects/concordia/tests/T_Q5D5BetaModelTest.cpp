@@ -1,5 +1,6 @@
 #include <cmath>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -90,6 +91,22 @@ TEST(T_Q5D5BetaModelTest, TemplatePositions)
                           "invalid character ('X', ordinal 88) in template at position 1!");
     ExpectInvalidTemplate(*model, std::string{static_cast<char>(0xC3), 'A'},
                           "invalid character ('\xC3', ordinal -61) in template at position 0!");
+
+    // The namespace's BuildPositions is the model's, and the simulator's.
+    for (const std::string tpl : {"AAC", "AN", "GATTACA", "A", ""}) {
+        const auto expected = model->MakeTemplatePositions(tpl);
+        std::minstd_rand0 engine{9};
+        const auto drawn = T_Q5D5Beta::TemplatePositionsForSnr(&engine, tpl).second;
+        for (const auto& actual : {T_Q5D5Beta::BuildPositions(tpl), drawn}) {
+            ASSERT_EQ(expected.size(), actual.size()) << tpl;
+            for (size_t i = 0; i < expected.size(); ++i)
+                ExpectPosition(actual[i], expected[i].Base, expected[i].BaseCode,
+                               {expected[i].Match, expected[i].SameBaseInsert,
+                                expected[i].OtherBaseInsert, expected[i].Deletion},
+                               tpl + " " + std::to_string(i));
+        }
+    }
+    EXPECT_THROW(T_Q5D5Beta::BuildPositions("AXG"), std::invalid_argument);
 }
 
 TEST(T_Q5D5BetaModelTest, EmissionLookupsAndMoments)

@@ -19,7 +19,9 @@
 // bases of the previous and current template positions, whose context
 // selects the emission probabilities). FormModel<P> is the form's
 // model and FormRecursor<P> its recursor: the engine's Recursor class
-// template with the form's emission probabilities as its hooks.
+// template with the form's emission probabilities as its hooks. Every form
+// names these, and the form's MatchEmissionPr, BuildPositions and Simulate
+// below, in its own namespace.
 
 #include <cmath>
 #include <cstddef>
@@ -83,6 +85,14 @@ double FormEmissionPr(const P& params, size_t move, uint8_t x, uint8_t p, uint8_
     });
 }
 
+/// A form's MATCH emission probability of read code x with the previous
+/// and current template codes p and c.
+template <typename P>
+double MatchEmissionPr(const P& params, uint8_t x, uint8_t p, uint8_t c)
+{
+    return FormEmissionPr(params, static_cast<size_t>(MoveType::MATCH), x, p, c);
+}
+
 /// The emission probabilities of a form's recursor, read from the form's
 /// parameters (owned by the model registry, never freed).
 template <typename P>
@@ -92,7 +102,7 @@ struct FormEmissions
 
     double Match(uint8_t x, uint8_t p, uint8_t c) const
     {
-        return FormEmissionPr(*params, static_cast<size_t>(MoveType::MATCH), x, p, c);
+        return MatchEmissionPr(*params, x, p, c);
     }
 
     double Insertion(MoveType move, uint8_t x, uint8_t p, uint8_t c) const
@@ -105,6 +115,22 @@ struct FormEmissions
 /// probabilities as its hooks.
 template <typename P>
 using FormRecursor = CompiledRecursor<FormEmissions<P>>;
+
+template <typename P>
+class FormModel;
+
+/// The positions of tpl under a form's model: each carries the transitions
+/// of its context (this base, next base), averaged over the bases of
+/// ambiguous codes.
+template <typename P>
+std::vector<TemplatePosition> BuildPositions(const FormModel<P>& model, const std::string& tpl);
+
+/// A read simulated from tpl under a form's model and its parameters. The
+/// ratios are drawn within the parameters' ranges but go into the read only:
+/// the walk follows the model's own transitions.
+template <typename P>
+SimulatedRead Simulate(std::minstd_rand0* engine, const std::string& tpl,
+                       const std::string& readName, const FormModel<P>& model, const P& params);
 
 /// The model of a form for one read's signal-to-noise ratios.
 template <typename P>
@@ -132,23 +158,14 @@ public:
 
     std::vector<TemplatePosition> MakeTemplatePositions(const std::string& tpl) const override
     {
-        return BuildContextPositions(
-            tpl, [this](uint8_t a, uint8_t b) { return transitions_[P::Context(a, b)]; });
+        return BuildPositions(*this, tpl);
     }
 
-    /// The ratios are drawn within the form's ranges but go into the read
-    /// only: the walk follows this model's own transitions.
     std::pair<Data::Read, std::vector<MoveType>> SimulateRead(
         std::minstd_rand0* engine, const std::string& tpl,
         const std::string& readName) const override
     {
-        const SnrRanges& ranges = params_->Ranges();
-        return SimulateWalk(
-            engine, tpl, readName, ranges.Lowest(), ranges.Highest(),
-            [this](const Data::SNR&, const std::string& t) { return MakeTemplatePositions(t); },
-            [this](std::minstd_rand0* e, MoveType move, uint8_t p, uint8_t c) {
-                return Sample(e, move, p, c);
-            });
+        return Simulate(engine, tpl, readName, *this, *params_);
     }
 
     double EmissionLLMoment(MoveType move, const uint8_t& previous, const uint8_t& current,
@@ -161,20 +178,37 @@ public:
                                     });
     }
 
-private:
-    /// One emission of the move in the context (p, c).
-    SampledEmission Sample(std::minstd_rand0* engine, MoveType move, uint8_t p, uint8_t c) const
-    {
-        const auto weightOf = [this, move, p, c](uint8_t x) {
-            return FormEmissionPr(*params_, static_cast<size_t>(move), x, p, c);
-        };
-        return P::Outcomes == 4 ? SampleBaseEmission(engine, weightOf)
-                                : SampleOutcomeEmission(engine, weightOf);
-    }
+    /// The four move probabilities of a context, in MoveType order.
+    const double* Transitions(size_t context) const { return transitions_[context]; }
 
+private:
     const P* params_;
     double transitions_[P::Contexts][4];
 };
+
+template <typename P>
+std::vector<TemplatePosition> BuildPositions(const FormModel<P>& model, const std::string& tpl)
+{
+    return BuildContextPositions(
+        tpl, [&model](uint8_t a, uint8_t b) { return model.Transitions(P::Context(a, b)); });
+}
+
+template <typename P>
+SimulatedRead Simulate(std::minstd_rand0* engine, const std::string& tpl,
+                       const std::string& readName, const FormModel<P>& model, const P& params)
+{
+    const SnrRanges& ranges = params.Ranges();
+    return SimulateWalk(
+        engine, tpl, readName, ranges.Lowest(), ranges.Highest(),
+        [&model](const Data::SNR&, const std::string& t) { return BuildPositions(model, t); },
+        [&params](std::minstd_rand0* e, MoveType move, uint8_t p, uint8_t c) {
+            const auto weightOf = [&params, move, p, c](uint8_t x) {
+                return FormEmissionPr(params, static_cast<size_t>(move), x, p, c);
+            };
+            return P::Outcomes == 4 ? SampleBaseEmission(e, weightOf)
+                                    : SampleOutcomeEmission(e, weightOf);
+        });
+}
 
 }  // namespace Consensus
 }  // namespace Zorvik

@@ -12,8 +12,9 @@ namespace Marginal {
 namespace {
 
 class MarginalModelCreator;
-/// The form's model; its recursor is FormRecursor<MarginalModelCreator>.
+/// The form's model and the recursor it creates.
 using MarginalModel = FormModel<MarginalModelCreator>;
+using MarginalRecursor = FormRecursor<MarginalModelCreator>;
 
 // The form without signal-to-noise dependence: transition and emission
 // probabilities are tables of the model file, by the 8 contexts of
@@ -61,6 +62,12 @@ private:
 };
 
 }  // namespace
+
+// The form's emission lookup, template positions and simulator: the shared
+// ones, over its parameters and its model.
+using Consensus::BuildPositions;
+using Consensus::MatchEmissionPr;
+using Consensus::Simulate;
 
 void RegisterForm()
 {

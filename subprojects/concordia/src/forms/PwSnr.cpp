@@ -12,8 +12,9 @@ namespace PwSnr {
 namespace {
 
 class PwSnrModelCreator;
-/// The form's model; its recursor is FormRecursor<PwSnrModelCreator>.
+/// The form's model and the recursor it creates.
 using PwSnrModel = FormModel<PwSnrModelCreator>;
+using PwSnrRecursor = FormRecursor<PwSnrModelCreator>;
 
 // Pulse-width emissions; context k's transitions use the ratio of its next
 // base's channel, k mod 4, clamped to that channel's range.
@@ -44,6 +45,12 @@ private:
 };
 
 }  // namespace
+
+// The form's emission lookup, template positions and simulator: the shared
+// ones, over its parameters and its model.
+using Consensus::BuildPositions;
+using Consensus::MatchEmissionPr;
+using Consensus::Simulate;
 
 void RegisterForm()
 {

@@ -12,8 +12,9 @@ namespace PwSnrA {
 namespace {
 
 class PwSnrAModelCreator;
-/// The form's model; its recursor is FormRecursor<PwSnrAModelCreator>.
+/// The form's model and the recursor it creates.
 using PwSnrAModel = FormModel<PwSnrAModelCreator>;
+using PwSnrARecursor = FormRecursor<PwSnrAModelCreator>;
 
 // Pulse-width emissions; every context's transitions use the ratio of
 // channel A, clamped to the file's single range.
@@ -44,6 +45,12 @@ private:
 };
 
 }  // namespace
+
+// The form's emission lookup, template positions and simulator: the shared
+// ones, over its parameters and its model.
+using Consensus::BuildPositions;
+using Consensus::MatchEmissionPr;
+using Consensus::Simulate;
 
 void RegisterForm()
 {

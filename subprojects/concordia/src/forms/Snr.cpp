@@ -15,8 +15,9 @@ namespace {
 constexpr double ln3 = 1.0986122886681098;
 
 class SnrModelCreator;
-/// The form's model; its recursor is FormRecursor<SnrModelCreator>.
+/// The form's model and the recursor it creates.
 using SnrModel = FormModel<SnrModelCreator>;
+using SnrRecursor = FormRecursor<SnrModelCreator>;
 
 // Transitions are cubics in the next base's signal-to-noise ratio over the
 // 8 contexts of (this base, next base); emissions come from one
@@ -96,6 +97,12 @@ private:
 };
 
 }  // namespace
+
+// The form's emission lookup, template positions and simulator: the shared
+// ones, over its parameters and its model.
+using Consensus::BuildPositions;
+using Consensus::MatchEmissionPr;
+using Consensus::Simulate;
 
 void RegisterForm()
 {

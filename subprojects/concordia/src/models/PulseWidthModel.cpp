@@ -22,21 +22,6 @@ double TableEmissionPr(const PulseWidthTables& tables, size_t row, uint8_t outco
     });
 }
 
-/// The emission hooks of every pulse-width chemistry's recursor: lookups in
-/// its tables.
-struct PulseWidthHooks
-{
-    const PulseWidthTables* Tables;
-
-    double Match(uint8_t r, uint8_t a, uint8_t b) const { return TableEmissionPr(*Tables, 0, r, a, b); }
-    double Insertion(MoveType move, uint8_t r, uint8_t a, uint8_t b) const
-    {
-        return TableEmissionPr(*Tables, static_cast<size_t>(move), r, a, b);
-    }
-};
-
-using PulseWidthRecursor = CompiledRecursor<PulseWidthHooks>;
-
 std::vector<TemplatePosition> PositionsOf(const PulseWidthTables& tables, const Data::SNR& snr,
                                           const std::string& tpl)
 {
@@ -44,6 +29,16 @@ std::vector<TemplatePosition> PositionsOf(const PulseWidthTables& tables, const 
 }
 
 }  // namespace
+
+double PulseWidthHooks::Match(uint8_t r, uint8_t a, uint8_t b) const
+{
+    return TableEmissionPr(*Tables, 0, r, a, b);
+}
+
+double PulseWidthHooks::Insertion(MoveType move, uint8_t r, uint8_t a, uint8_t b) const
+{
+    return TableEmissionPr(*Tables, static_cast<size_t>(move), r, a, b);
+}
 
 PulseWidthModel::PulseWidthModel(const PulseWidthTables& tables, const Data::SNR& snr)
     : tables_{tables}, snr_{ClampSNR(snr, tables.SnrMin, tables.SnrMax)}

@@ -23,6 +23,7 @@
 #include "Read.h"
 #include "SNR.h"
 #include "TemplatePosition.h"
+#include "models/CompiledRecursor.h"
 #include "models/PulseWidthTables.h"
 #include "models/ReadSimulator.h"
 
@@ -62,6 +63,20 @@ private:
     /// or second moment.
     double moments_[16][3][2];
 };
+
+/// The emission hooks of every pulse-width chemistry's recursor: lookups in
+/// its tables.
+struct PulseWidthHooks
+{
+    const PulseWidthTables* Tables;
+
+    double Match(uint8_t r, uint8_t a, uint8_t b) const;
+    double Insertion(MoveType move, uint8_t r, uint8_t a, uint8_t b) const;
+};
+
+/// The recursor of every pulse-width chemistry; each chemistry's file names
+/// it for its own models.
+using PulseWidthRecursor = CompiledRecursor<PulseWidthHooks>;
 
 /// The model of the chemistry whose tables are T, built from the ratios
 /// alone as its creator builds it.

@@ -93,12 +93,6 @@ struct T_Q5D5BetaHooks
 
 using T_Q5D5Beta_Recursor = CompiledRecursor<T_Q5D5BetaHooks>;
 
-std::vector<TemplatePosition> BuildPositions(const std::string& tpl)
-{
-    return BuildContextPositions(tpl,
-                                 [](uint8_t x, uint8_t y) { return transitions[Context(x, y)]; });
-}
-
 std::vector<TemplatePosition> PositionsForSnr(const Data::SNR&, const std::string& tpl)
 {
     return BuildPositions(tpl);
@@ -141,6 +135,12 @@ double T_Q5D5Beta_Model::EmissionLLMoment(MoveType move, const uint8_t& previous
 }
 
 }  // namespace
+
+std::vector<TemplatePosition> BuildPositions(const std::string& tpl)
+{
+    return BuildContextPositions(tpl,
+                                 [](uint8_t x, uint8_t y) { return transitions[Context(x, y)]; });
+}
 
 double MatchEmissionPr(uint8_t r, uint8_t a, uint8_t b) { return EmissionPr(0, r, a, b); }
 

@@ -29,6 +29,13 @@ double MatchEmissionPr(uint8_t r, uint8_t a, uint8_t b);
 /// std::invalid_argument.
 double InsertionEmissionPr(MoveType move, uint8_t r, uint8_t a, uint8_t b);
 
+/// The positions of tpl, one per base: each carries the transition
+/// probabilities of the context (its base, the next base), averaged over the
+/// bases of ambiguous codes, and the last matches with probability 1. A
+/// letter without an NCBI4na code throws std::invalid_argument naming it,
+/// its signed value and its index.
+std::vector<TemplatePosition> BuildPositions(const std::string& tpl);
+
 /// One emission of move m in the context (a, b): the base from the model's
 /// emission probabilities, the pulse width uniform in 1..3, the inter-pulse
 /// duration uniform in 1..5.

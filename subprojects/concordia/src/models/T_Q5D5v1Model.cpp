@@ -62,10 +62,41 @@ constexpr PulseWidthTables tables = CompleteTables(
     EmissionBounds{false, 0.0, 0.0});
 
 using T_Q5D5v1_Model = CompiledPulseWidthModel<tables>;
+// The recursor that the chemistry's models create: the shared one over its
+// tables.
+using T_Q5D5v1_Recursor = PulseWidthRecursor;
 
 }  // namespace
 
 const PulseWidthTables& Tables() { return tables; }
+
+double MatchEmissionPr(uint8_t r, uint8_t a, uint8_t b)
+{
+    return PulseWidth::EmissionPr(tables, MoveType::MATCH, r, a, b);
+}
+
+std::vector<TemplatePosition> BuildPositions(const PulseWidthModel& model, const std::string& tpl)
+{
+    return model.MakeTemplatePositions(tpl);
+}
+
+SampledEmission SampleEmission(std::minstd_rand0* engine, MoveType move, const uint8_t& a,
+                               const uint8_t& b)
+{
+    return PulseWidth::SampleEmission(tables, engine, move, a, b);
+}
+
+SimulatedRead Simulate(std::minstd_rand0* engine, const std::string& tpl,
+                       const std::string& readName)
+{
+    return PulseWidth::Simulate(tables, engine, tpl, readName);
+}
+
+std::pair<Data::SNR, std::vector<TemplatePosition>> TemplatePositionsForSnr(
+    std::minstd_rand0* engine, const std::string& tpl)
+{
+    return PulseWidth::TemplatePositionsForSnr(tables, engine, tpl);
+}
 
 void RegisterChemistries()
 {

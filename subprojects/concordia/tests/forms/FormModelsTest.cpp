@@ -1,12 +1,14 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "BaseCodes.h"
 #include "EngineTestSupport.h"
 #include "EvaluatorImpl.h"
 #include "ModelFormFactory.h"
@@ -15,6 +17,7 @@
 #include "StateError.h"
 #include "Template.h"
 #include "forms/FormTestSupport.h"
+#include "models/ReadSimulator.h"
 
 using namespace Zorvik::Consensus;
 using namespace concordia_test;
@@ -162,6 +165,68 @@ TEST(FormModelsTest, TemplatePositions)
                               "invalid character ('-', ordinal 45) in template at position 3!");
         ExpectInvalidTemplate(*model, "xAU",
                               "invalid character ('x', ordinal 120) in template at position 0!");
+    }
+}
+
+TEST(FormModelsTest, EachFormsNamesGiveTheSharedValues)
+{
+    const std::vector<std::string> contexts{"AC", "GG", "TA", "CT", "GA"};
+    const std::vector<SNR> ratios{readSnr, SNR{3.5, 12, 4, 6}};
+    const std::string tpl = "GATTACAGCCGTAGGATCAATCGG";
+    for (const ModelForm form : allForms) {
+        const FormParameters p = KnownParameters(form);
+        const std::string name = ModelFormToString(form);
+        for (const SNR& snr : ratios) {
+            const ModelMaker model = LoadKnown(form, snr);
+            for (const std::string& ctx : contexts) {
+                const std::string where = name + " " + ctx;
+                // BuildPositions.
+                const auto expected = PlainPositions(p, snr, ctx);
+                const auto actual = model()->MakeTemplatePositions(ctx);
+                ASSERT_EQ(2u, actual.size()) << where;
+                EXPECT_DOUBLE_EQ(expected[0].Match, actual[0].Match) << where;
+                EXPECT_DOUBLE_EQ(expected[0].SameBaseInsert, actual[0].SameBaseInsert) << where;
+                EXPECT_DOUBLE_EQ(expected[0].OtherBaseInsert, actual[0].OtherBaseInsert) << where;
+                EXPECT_DOUBLE_EQ(expected[0].Deletion, actual[0].Deletion) << where;
+                // MatchEmissionPr, through the recursor: one read base matched
+                // on one template base, after A.
+                const auto read = FormRead(ctx.substr(0, 1), Chemistry(form));
+                const uint8_t base = ReadBaseToNCBI2na(ctx[1]);
+                EXPECT_NEAR(std::log(PlainEmission(p, 0, PlainReadCodes(p, read)[0], 0, base)),
+                            OnePositionLL(model(), ctx[1], read), 1e-12)
+                    << where;
+            }
+        }
+
+        // Simulate: the shared walk over the model's positions, with the
+        // form's emissions and the ranges its ratios are drawn in.
+        const auto model = LoadKnown(form)();
+        SNR lo{0, 0, 0, 0};
+        SNR hi{20, 19, 20, 20};
+        for (size_t ch = 0; form != ModelForm::Marginal && ch < 4; ++ch) {
+            lo[ch] = p.Ranges[form == ModelForm::PwSnrA ? 0 : ch][0];
+            hi[ch] = p.Ranges[form == ModelForm::PwSnrA ? 0 : ch][1];
+        }
+        std::minstd_rand0 mine{5};
+        std::minstd_rand0 shared{5};
+        const auto simulated = model->SimulateRead(&mine, tpl, "sim");
+        const auto expected = SimulateWalk(
+            &shared, tpl, "sim", lo, hi,
+            [&model](const SNR&, const std::string& t) { return model->MakeTemplatePositions(t); },
+            [&p](std::minstd_rand0* e, MoveType move, uint8_t a, uint8_t b) {
+                const auto weightOf = [&p, move, a, b](uint8_t x) {
+                    return PlainEmission(p, static_cast<size_t>(move), x, NCBI4naToNCBI2na(a),
+                                         NCBI4naToNCBI2na(b));
+                };
+                return p.Outcomes() == 4 ? SampleBaseEmission(e, weightOf)
+                                         : SampleOutcomeEmission(e, weightOf);
+            });
+        EXPECT_EQ(expected.first.Seq, simulated.first.Seq) << name;
+        EXPECT_EQ(expected.first.PW, simulated.first.PW) << name;
+        EXPECT_EQ(expected.first.IPD, simulated.first.IPD) << name;
+        EXPECT_EQ(expected.second, simulated.second) << name;
+        for (size_t ch = 0; ch < 4; ++ch)
+            EXPECT_EQ(expected.first.SignalToNoise[ch], simulated.first.SignalToNoise[ch]) << name;
     }
 }
 
