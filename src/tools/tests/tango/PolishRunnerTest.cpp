@@ -131,6 +131,18 @@ void OnlyInputsRemain(const TempDir& dir, const std::set<std::string>& inputs)
     EXPECT_EQ(inputs, std::set<std::string>(files.begin(), files.end()));
 }
 
+// A resolved tool contract that polishes `input` with the example's
+// subreads into c.transcriptset.xml and c.csv in the folder.
+std::string ResolvedContract(const TempDir& dir, const std::string& input, int nproc)
+{
+    return dir.Write("rtc.json",
+                     R"({"resolved_tool_contract": {"options": {}, "log_level": "WARN", "nproc": )" +
+                         std::to_string(nproc) + R"(, "input_files": [")" + input + R"(", ")" +
+                         kSubreads + R"("], "output_files": [")" +
+                         dir.File("c.transcriptset.xml") + R"(", ")" + dir.File("c.csv") +
+                         R"("]}})");
+}
+
 // The outputs of a run with output stem `stem`.
 std::vector<std::string> OutputNames(const std::string& stem)
 {
@@ -449,10 +461,7 @@ TEST_F(PolishRunner, ReportNamesAndExistingOutputs)
     EXPECT_FALSE(std::filesystem::exists(stem + ".cluster_report.csv"));
 
     // Under a resolved tool contract no FASTA or FASTQ file is written.
-    const std::string rtc = dir.Write(
-        "rtc.json", R"({"resolved_tool_contract": {"options": {}, "log_level": "WARN", "nproc": 2, "input_files": [")" +
-                        input + R"(", ")" + kSubreads + R"("], "output_files": [")" +
-                        dir.File("c.transcriptset.xml") + R"(", ")" + dir.File("c.csv") + R"("]}})");
+    const std::string rtc = ResolvedContract(dir, input, 2);
     const auto contract = RunTavrin3({"polish", "--resolved-tool-contract", rtc});
     ASSERT_EQ(0, contract.status) << contract.err;
     EXPECT_TRUE(std::filesystem::exists(dir.File("c.bam")));
@@ -535,10 +544,7 @@ TEST_F(PolishRunner, TranscriptsWithoutANumberOfReadsAreRefusedBeforePolishing)
 
         // Without FASTA and FASTQ files (under a resolved tool contract)
         // the tag is only carried over, as it is.
-        const std::string rtc = dir.Write(
-            "rtc.json", R"({"resolved_tool_contract": {"options": {}, "log_level": "WARN", "nproc": 1, "input_files": [")" +
-                            input + R"(", ")" + kSubreads + R"("], "output_files": [")" +
-                            dir.File("c.transcriptset.xml") + R"(", ")" + dir.File("c.csv") + R"("]}})");
+        const std::string rtc = ResolvedContract(dir, input, 1);
         const auto contract = RunTavrin3({"polish", "--resolved-tool-contract", rtc});
         EXPECT_EQ(0, contract.status) << contract.err;
         EXPECT_EQ(2u, Records(dir.File("c.bam")).size());
