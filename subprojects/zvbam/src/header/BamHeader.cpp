@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <set>
 #include <stdexcept>
 
@@ -99,6 +100,22 @@ void CheckForHtslib(const BamHeader& header)
     for (const auto& program : header.ProgramList()) {
         CheckTagKeys(program.CustomTags(), "@PG");
     }
+}
+
+// Gives the header its SAM text at once, NUL-terminated, with l_text not
+// counting the NUL, instead of leaving it empty until htslib renders it from
+// the parsed lines. The buffer comes from malloc because htslib frees it, on
+// destruction or when it renders the text anew from those same lines.
+void SetText(bam_hdr_t& hdr, const std::string& text)
+{
+    char* copy = static_cast<char*>(std::calloc(text.size() + 1, 1));
+    if (copy == nullptr) {
+        throw std::bad_alloc{};
+    }
+    std::memcpy(copy, text.data(), text.size());
+    std::free(hdr.text);
+    hdr.text = copy;
+    hdr.l_text = text.size();
 }
 
 }  // namespace
@@ -457,6 +474,7 @@ std::shared_ptr<bam_hdr_t> HtslibHeaderFromBamHeader(const BamHeader& header)
     }
     std::shared_ptr<bam_hdr_t> result{raw, internal::HtslibHeaderDeleter{}};
     result->ignore_sam_err = 0;
+    SetText(*result, text);
     return result;
 }
 

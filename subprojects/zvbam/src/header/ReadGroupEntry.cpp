@@ -356,8 +356,8 @@ ReadGroupEntry ReadGroupEntry::FromSamText(const std::string& samText)
         } else if (tag == kPM) {
             const auto found = PlatformModelByName.find(value);
             if (found == PlatformModelByName.end()) {
-                throw std::runtime_error{"unknown platform model (PM) value '" + value +
-                                         "' in read group line: " + samText};
+                throw std::out_of_range{"unknown platform model (PM) value '" + value +
+                                        "' in read group line: " + samText};
             }
             entry.platformModel_ = found->second;
         } else if (tag == kPL) {

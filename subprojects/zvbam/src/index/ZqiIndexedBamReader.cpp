@@ -112,28 +112,51 @@ public:
     bool coverageChecked = false;
 };
 
+// Whether the index places the file's first record where it lies, as the
+// index made for this file always does. When it does, a record the index
+// leads to that cannot be read is damage in the BAM file, not an index that
+// belongs elsewhere.
+bool IndexFitsFileStart(const ZqiRawData& index, const int64_t firstRecordOffset)
+{
+    return index.NumReads() == 0 || index.BasicData().fileOffset.at(0) == firstRecordOffset;
+}
+
+// What the check at the end of the data found: what is wrong with the index
+// (empty when nothing is), and the status of a raw read below -1 that met
+// damage in the file instead.
+struct CoverageCheck
+{
+    std::string problem;
+    int readStatus = 0;
+};
+
 // The index must list every record of the file: the record at its last row
 // must be the file's last one (or, without rows, the file must hold none).
 // Otherwise the index belongs to another or an older file, and the records
-// it leaves out would be skipped without a word. Returns what is wrong, or
-// nothing.
-std::string IndexCoverageProblem(BGZF* bgzf, const ZqiRawData& index,
+// it leaves out would be skipped without a word. A read that fails outright
+// is damage in the file when the index fits the file's start.
+CoverageCheck CheckIndexCoverage(BGZF* bgzf, const ZqiRawData& index,
                                  const int64_t firstRecordOffset)
 {
     std::unique_ptr<bam1_t, void (*)(bam1_t*)> scratch{bam_init1(), bam_destroy1};
+    const bool fitsStart = IndexFitsFileStart(index, firstRecordOffset);
     const uint32_t n = index.NumReads();
     if (n > 0) {
         const std::string misplaced =
             "the record of index row " + std::to_string(n - 1) + " is not where the index places it";
-        if (bgzf_seek(bgzf, index.BasicData().fileOffset.at(n - 1), SEEK_SET) != 0 ||
-            bam_read1(bgzf, scratch.get()) < 0 ||
-            !RecordMatchesRow(scratch.get(), index.BasicData(), n - 1))
-            return misplaced;
+        if (bgzf_seek(bgzf, index.BasicData().fileOffset.at(n - 1), SEEK_SET) != 0)
+            return {misplaced};
+        const int status = bam_read1(bgzf, scratch.get());
+        if (status < -1 && fitsStart) return {{}, status};
+        if (status < 0 || !RecordMatchesRow(scratch.get(), index.BasicData(), n - 1))
+            return {misplaced};
     } else if (bgzf_seek(bgzf, firstRecordOffset, SEEK_SET) != 0) {
-        return "the file cannot be read after its header";
+        return {"the file cannot be read after its header"};
     }
-    if (bam_read1(bgzf, scratch.get()) != -1)
-        return "the file holds more records than the " + std::to_string(n) + " its index lists";
+    const int status = bam_read1(bgzf, scratch.get());
+    if (status < -1 && fitsStart) return {{}, status};
+    if (status != -1)
+        return {"the file holds more records than the " + std::to_string(n) + " its index lists"};
     return {};
 }
 
@@ -191,9 +214,10 @@ int ZqiIndexedBamReader::ReadRawData(BGZF* bgzf, bam1_t* b)
     if (blocks.empty()) {
         if (!d_->coverageChecked) {
             d_->coverageChecked = true;
-            const std::string problem =
-                internal::IndexCoverageProblem(bgzf, *d_->index, File().FirstRecordOffset());
-            if (!problem.empty()) throw mismatch(problem);
+            const auto check =
+                internal::CheckIndexCoverage(bgzf, *d_->index, File().FirstRecordOffset());
+            if (check.readStatus < -1) return check.readStatus;  // reported as a damaged file
+            if (!check.problem.empty()) throw mismatch(check.problem);
         }
         return -1;
     }
@@ -201,11 +225,15 @@ int ZqiIndexedBamReader::ReadRawData(BGZF* bgzf, bam1_t* b)
     const auto& block = blocks.front();
     const uint64_t row = block.firstRow + d_->recordsReadInBlock;
     if (d_->recordsReadInBlock == 0 && bgzf_seek(bgzf, block.virtualOffset, SEEK_SET) != 0) {
-        throw mismatch("no BAM data at the position of index row " + std::to_string(row));
+        throw std::runtime_error{"could not seek in BAM file (" + Filename() + ")"};
     }
     const int status = bam_read1(bgzf, b);
     if (status < -1) {
-        throw mismatch("no record starts at the position of index row " + std::to_string(row));
+        if (!internal::IndexFitsFileStart(*d_->index, File().FirstRecordOffset())) {
+            throw mismatch("no record starts at the position of index row " +
+                           std::to_string(row));
+        }
+        return status;  // the caller reports the damaged file
     }
     if (status == -1) {
         // The index lists a record here: the BAM file is shorter than its

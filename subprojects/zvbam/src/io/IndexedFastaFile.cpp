@@ -144,6 +144,11 @@ std::string IndexedFastaFile::Subsequence(const std::string& name, const int32_t
     return WithoutWhitespace(bases.get(), length);
 }
 
+std::string IndexedFastaFile::Subsequence(const ReferenceInterval& interval) const
+{
+    return Subsequence(interval.Name, interval.Start, interval.End);
+}
+
 std::string IndexedFastaFile::Subsequence(const std::string& region) const
 {
     hts_pos_t length = 0;

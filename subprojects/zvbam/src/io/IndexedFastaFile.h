@@ -1,6 +1,7 @@
 #ifndef ZVBAM_IO_INDEXEDFASTAFILE_H
 #define ZVBAM_IO_INDEXEDFASTAFILE_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,15 @@ namespace Zorvik {
 namespace BAM {
 
 class BamRecord;
+
+/// A half-open range [Start, End) of 0-based positions on the named
+/// reference sequence.
+struct ReferenceInterval
+{
+    std::string Name;
+    int32_t Start = 0;
+    int32_t End = 0;
+};
 
 /// Random access to a FASTA file through its .fai index (built by htslib
 /// next to the file when missing).
@@ -34,6 +44,8 @@ public:
 
     /// Bases of [begin, end) (0-based), white space removed.
     std::string Subsequence(const std::string& name, int32_t begin, int32_t end) const;
+    /// The same for a reference interval.
+    std::string Subsequence(const ReferenceInterval& interval) const;
     /// Bases of an htslib region text ("name" or "name:begin-end").
     std::string Subsequence(const std::string& region) const;
 

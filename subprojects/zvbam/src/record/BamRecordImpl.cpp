@@ -593,10 +593,8 @@ bool BamRecordImpl::AddTag(const std::string& tagName, const Tag& value,
                            TagModifier additionalModifier)
 {
     if (!TagNameIsValid(tagName) || HasTag(tagName)) return false;
-    // An empty value has no bytes to append.
-    if (value.IsNull() && value.Modifier() != TagModifier::ASCII_CHAR &&
-        additionalModifier != TagModifier::ASCII_CHAR)
-        return false;
+    // An empty value has no type to write: the codec refuses it, so a caller
+    // that adds nothing learns of it instead of finding the tag missing later.
     const auto bytes = BamTagCodec::ToRawData(value, additionalModifier);
     const auto type = BamTagCodec::TagTypeCode(value, additionalModifier);
     if (bytes.empty()) return false;

@@ -312,8 +312,10 @@ TagCollection BamTagCodec::Decode(const uint8_t* data, size_t length)
         offset += 3;
         Tag value = ReadValue(type, data, length, offset);
         Tag& entry = tags[name];
-        // Assign the bare value so that the entry keeps its modifier, then
-        // mark the two kinds whose written form the modifier decides.
+        // The whole value replaces the entry, modifier included: a name that
+        // occurs twice ends with its later value and that value's modifier
+        // only. Then mark the two kinds whose written form the modifier
+        // decides.
         entry = value;
         if (type == 'A' || type == 'a') entry.Modifier(TagModifier::ASCII_CHAR);
         if (type == 'H') entry.Modifier(TagModifier::HEX_STRING);

@@ -8,6 +8,7 @@
 #include <htslib/hts.h>
 #include <htslib/sam.h>
 
+#include "TempDir.h"
 #include "header/BamHeader.h"
 #include "header/FormatVersion.h"
 
@@ -225,6 +226,47 @@ TEST(HtslibHeaderTest, ConversionBothWays)
     bam_hdr_t* empty = sam_hdr_init();
     EXPECT_TRUE(BamHeaderFromHtslib(empty).Sequences().empty());
     sam_hdr_destroy(empty);
+}
+
+TEST(HtslibHeaderTest, HoldsItsOwnSamText)
+{
+    const BamHeader headers[] = {
+        BamHeader{},
+        BamHeader::ParseSamText(
+            "@HD\tVN:1.6\tSO:coordinate\tzq:3.0.5\n@SQ\tSN:chr1\tLN:1000\n"
+            "@RG\tID:rg1\tPL:ZORVIK\tDS:READTYPE=CCS\tPU:movie\tPM:VORTEL\n@PG\tID:p\tPN:prog\n"
+            "@CO\tfree text\n"),
+    };
+    for (const auto& header : headers) {
+        const std::string text = header.ToSamText();
+        const auto hts = HtslibHeaderFromBamHeader(header);
+        // the fields themselves, before any htslib call could render them
+        ASSERT_NE(nullptr, hts->text);
+        EXPECT_EQ(text.size(), hts->l_text);
+        EXPECT_EQ(text + '\0', std::string(hts->text, hts->l_text + 1));
+
+        // htslib's own view, a copy of it, and the header of a BAM file
+        // written with it, read back, all hold the same text
+        EXPECT_EQ(text, std::string(sam_hdr_str(hts.get()), sam_hdr_length(hts.get())));
+        sam_hdr_t* copy = sam_hdr_dup(hts.get());
+        ASSERT_NE(nullptr, copy);
+        EXPECT_EQ(text, std::string(sam_hdr_str(copy), sam_hdr_length(copy)));
+        sam_hdr_destroy(copy);
+
+        TempDir dir;
+        const std::string bam = dir.File("h.bam");
+        samFile* out = sam_open(bam.c_str(), "wb");
+        ASSERT_NE(nullptr, out);
+        EXPECT_EQ(0, sam_hdr_write(out, HtslibHeaderFromBamHeader(header).get()));
+        ASSERT_EQ(0, sam_close(out));
+        samFile* in = sam_open(bam.c_str(), "rb");
+        ASSERT_NE(nullptr, in);
+        sam_hdr_t* read = sam_hdr_read(in);
+        ASSERT_NE(nullptr, read);
+        EXPECT_EQ(text, std::string(sam_hdr_str(read), sam_hdr_length(read)));
+        sam_hdr_destroy(read);
+        sam_close(in);
+    }
 }
 
 TEST(HtslibHeaderTest, LargestLengthIsAccepted)

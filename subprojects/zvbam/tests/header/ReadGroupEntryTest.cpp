@@ -157,10 +157,9 @@ TEST(ReadGroupEntryTest, UnknownPlatformModelNamesValueAndLine)
     try {
         ReadGroupEntry::FromSamText(line);
         FAIL();
-    } catch (const std::runtime_error& e) {
-        const std::string message = e.what();
-        EXPECT_NE(std::string::npos, message.find("NOSUCHMODEL"));
-        EXPECT_NE(std::string::npos, message.find(line));
+    } catch (const std::out_of_range& e) {
+        EXPECT_EQ("unknown platform model (PM) value 'NOSUCHMODEL' in read group line: " + line,
+                  e.what());
     }
 }
 

@@ -1,4 +1,8 @@
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <sstream>
@@ -10,6 +14,7 @@
 #include "IndexTestUtils.h"
 #include "index/ZqiFile.h"
 #include "index/ZqiFilterTypes.h"
+#include "index/ZqiIndexIo.h"
 #include "index/ZqiIndexedBamReader.h"
 #include "io/BamFile.h"
 #include "record/BamRecord.h"
@@ -35,6 +40,38 @@ std::vector<std::string> ReadAll(BamReader& reader)
 }
 
 std::string Name(const std::string& bam, size_t row) { return IndexTests::RecordNames(bam).at(row); }
+
+// Start and size in bytes of every BGZF block of a file, in file order.
+struct BgzfBlock
+{
+    uint64_t address;
+    uint64_t size;
+};
+
+std::vector<char> FileBytes(const std::string& filename)
+{
+    std::ifstream in{filename, std::ios::binary};
+    return {std::istreambuf_iterator<char>{in}, std::istreambuf_iterator<char>{}};
+}
+
+std::vector<BgzfBlock> BgzfBlocks(const std::vector<char>& bytes)
+{
+    std::vector<BgzfBlock> blocks;
+    for (size_t at = 0; at + 18 <= bytes.size();) {
+        // BSIZE, the block's size less one, closes the 18-byte block header
+        const uint64_t size = (static_cast<uint8_t>(bytes[at + 16]) |
+                               static_cast<uint8_t>(bytes[at + 17]) << 8) + 1;
+        blocks.push_back({at, size});
+        at += size;
+    }
+    return blocks;
+}
+
+void WriteFileBytes(const std::string& filename, const std::vector<char>& bytes)
+{
+    std::ofstream out{filename, std::ios::binary | std::ios::trunc};
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
 
 }  // namespace
 
@@ -254,5 +291,73 @@ TEST(ZqiIndexedBamReaderTest, the_index_of_another_file_is_named_as_such)
                                                  ccs + ".zqi: "))
             << e.what();
         EXPECT_EQ(std::string::npos, std::string{e.what()}.find("probably truncated")) << e.what();
+    }
+}
+
+TEST(ZqiIndexedBamReaderTest, a_damaged_file_with_its_own_index_is_reported_as_corrupted)
+{
+    // The records' compressed block is damaged after the file was indexed.
+    // The index still fits the file, so the file is what is blamed.
+    enum class Damage { OVERWRITTEN, CUT_SHORT };
+    struct Case
+    {
+        Damage damage;
+        ZqiFilter filter;
+    };
+    const std::vector<Case> cases = {
+        {Damage::OVERWRITTEN, ZqiFilter{}},
+        {Damage::OVERWRITTEN, ZqiZmwFilter{12, Compare::EQUAL}},  // a run after the first row
+        // no row accepted: the check that the index reaches the file's end
+        // is what meets the damage
+        {Damage::OVERWRITTEN, ZqiZmwFilter{99, Compare::EQUAL}},
+        {Damage::CUT_SHORT, ZqiFilter{}},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string bam = IndexedFixture(dir, "subreads");
+        std::vector<char> bytes = FileBytes(bam);
+        const auto blocks = BgzfBlocks(bytes);
+        const uint64_t recordsAt = static_cast<uint64_t>(IndexTests::RecordOffsets(bam).at(0)) >> 16;
+        ASSERT_EQ(3u, blocks.size()) << "header, records, end-of-file marker";
+        ASSERT_EQ(blocks[1].address, recordsAt);
+        if (c.damage == Damage::OVERWRITTEN) {
+            // an invalid deflate block type right where the data starts
+            std::fill_n(bytes.begin() + recordsAt + 18, 8, char(0xFF));
+        } else {
+            // half the block is lost; the end-of-file marker still follows
+            const std::vector<char> eof(bytes.end() - blocks[2].size, bytes.end());
+            bytes.resize(recordsAt + blocks[1].size / 2);
+            bytes.insert(bytes.end(), eof.begin(), eof.end());
+        }
+        WriteFileBytes(bam, bytes);
+
+        ZqiIndexedBamReader reader{c.filter, BamFile{bam}};
+        try {
+            ReadAll(reader);
+            FAIL() << "records read from a damaged block";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ("corrupted BAM file: probably truncated (" + bam + ")", std::string{e.what()});
+        }
+    }
+}
+
+TEST(ZqiIndexedBamReaderTest, a_failed_seek_is_reported_as_such)
+{
+    TempDir dir;
+    const std::string bam = IndexedFixture(dir, "subreads");
+    ZqiRawData index{bam + ".zqi"};
+    index.BasicData().fileOffset.at(3) = -(int64_t{1} << 16);  // before the start of the file
+    internal::ZqiIndexIo::Save(index, bam + ".zqi");
+
+    // rows 0 and 1 are read, then the run of row 3 needs a seek
+    ZqiIndexedBamReader reader{ZqiZmwFilter{10, Compare::EQUAL}, BamFile{bam}};
+    BamRecord record;
+    ASSERT_TRUE(reader.GetNext(record));
+    ASSERT_TRUE(reader.GetNext(record));
+    try {
+        reader.GetNext(record);
+        FAIL() << "read on after a failed seek";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ("could not seek in BAM file (" + bam + ")", std::string{e.what()});
     }
 }

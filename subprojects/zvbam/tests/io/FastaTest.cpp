@@ -129,6 +129,28 @@ TEST(IndexedFastaFileTest, AgreesWithSamtoolsFaidx)
     }
 }
 
+TEST(IndexedFastaFileTest, ReferenceIntervalFormGivesWhatTheNameFormGives)
+{
+    TempDir dir;
+    IndexedFastaFile fasta{
+        dir.Write("ref.fasta", ">chr1\nACGTACGTAC\nGTACGTACGT\nAAAA\n>chr2\nCCCCGGGG\n")};
+    const ReferenceInterval intervals[] = {
+        {"chr1", 0, 24}, {"chr1", 9, 15}, {"chr1", -5, 100}, {"chr2", 3, 6}, {"chr2", 4, 4},
+    };
+    for (const auto& interval : intervals) {
+        EXPECT_EQ(fasta.Subsequence(interval.Name, interval.Start, interval.End),
+                  fasta.Subsequence(interval))
+            << interval.Name << ":" << interval.Start << "-" << interval.End;
+    }
+    EXPECT_EQ("CGTACG", fasta.Subsequence(ReferenceInterval{"chr1", 9, 15}));
+    try {
+        fasta.Subsequence(ReferenceInterval{"nope", 0, 2});
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string{"could not fetch FASTA sequence"}, e.what());
+    }
+}
+
 TEST(IndexedFastaFileTest, Errors)
 {
     TempDir dir;

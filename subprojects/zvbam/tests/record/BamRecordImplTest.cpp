@@ -181,9 +181,19 @@ TEST(BamRecordImpl, AddEditRemove)
     EXPECT_FALSE(impl.AddTag("abc", Tag{int32_t{9}}));
     EXPECT_EQ(before, TagBlock(impl));
     EXPECT_FALSE(impl.EditTag("xx", Tag{int32_t{9}}));
-    // an empty value has nothing to append
-    EXPECT_FALSE(impl.AddTag("xx", Tag{}));
+    // an empty value has no type to write: refused, and nothing is appended
+    try {
+        impl.AddTag("xx", Tag{});
+        FAIL() << "an empty value was added";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string{"unsupported tag-type encountered: 0"}, e.what());
+    }
+    EXPECT_THROW(impl.AddTag("xx", Tag{}, TagModifier::ASCII_CHAR), std::runtime_error);
     EXPECT_FALSE(impl.HasTag("xx"));
+    EXPECT_EQ(before, TagBlock(impl));
+    // the name is checked first: an existing or malformed name still says false
+    EXPECT_FALSE(impl.AddTag("np", Tag{}));
+    EXPECT_FALSE(impl.AddTag("abc", Tag{}));
 
     // an edited field moves to the end of the block
     EXPECT_TRUE(impl.EditTag("np", Tag{int32_t{3}}));

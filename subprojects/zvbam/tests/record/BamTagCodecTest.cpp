@@ -96,6 +96,12 @@ TEST(BamTagCodec, ByteLayoutOfFields)
     // a name that occurs twice keeps the later value
     std::vector<uint8_t> twice{'z', 'm', 'C', 1, 'z', 'm', 'C', 2};
     EXPECT_EQ(2, BamTagCodec::Decode(twice).at("zm").ToInt32());
+    // and only the later value's modifier: a character followed by a number
+    // is a number, written back as one
+    std::vector<uint8_t> charThenNumber{'x', 'y', 'A', 113, 'x', 'y', 'C', 5};
+    const auto decoded = BamTagCodec::Decode(charThenNumber);
+    EXPECT_EQ(TagModifier::NONE, decoded.at("xy").Modifier());
+    EXPECT_EQ((std::vector<uint8_t>{'x', 'y', 'C', 5}), BamTagCodec::Encode(decoded));
 }
 
 TEST(BamTagCodec, RawValueBytesAndTypeCodes)

@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,11 @@ TEST(GoldenSam, EveryTagTypeAndArraySubtype)
         EXPECT_EQ(tag.Modifier(), tags.at(name).Modifier());
         EXPECT_TRUE(tag.Data() == tags.at(name).Data());
     }
+
+    // an empty value is refused and the record is written as it was
+    BamRecord refused = TagsOfEveryType();
+    EXPECT_THROW(refused.Impl().AddTag("zz", Tag{}), std::runtime_error);
+    EXPECT_EQ(TagsOfEveryTypeSam, WriteAndView({refused}));
 }
 
 TEST(GoldenSam, SequencesQualitiesAndNames)
