@@ -149,25 +149,6 @@ std::string OutputEntryPath(const std::string& path)
     return (resolved == "/" ? resolved : resolved + "/") + name;
 }
 
-namespace {
-
-// Whether `name` is `stem` + "." + 16 lower-case hexadecimal digits + ".tmp".
-bool IsTemporaryNameOf(const std::string& name, const std::string& stem)
-{
-    constexpr size_t Digits = 16;
-    const std::string tail = ".tmp";
-    if (name.size() != stem.size() + 1 + Digits + tail.size()) return false;
-    if (name.compare(0, stem.size(), stem) != 0 || name[stem.size()] != '.') return false;
-    if (name.compare(name.size() - tail.size(), tail.size(), tail) != 0) return false;
-    for (size_t i = stem.size() + 1; i < stem.size() + 1 + Digits; ++i) {
-        const char c = name[i];
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 std::vector<std::string> RemoveStaleTemporaries(const std::string& filename)
 {
     const std::string folder = FolderOf(filename);
@@ -178,7 +159,8 @@ std::vector<std::string> RemoveStaleTemporaries(const std::string& filename)
     if (listing == nullptr) return removed;
     std::vector<std::string> names;
     while (const dirent* entry = ::readdir(listing))
-        if (IsTemporaryNameOf(entry->d_name, stem)) names.push_back(entry->d_name);
+        if (BAM::TempFileProducer::IsTempFilenameOf(entry->d_name, stem))
+            names.push_back(entry->d_name);
     ::closedir(listing);
     std::sort(names.begin(), names.end());
     for (const auto& name : names) {

@@ -14,11 +14,14 @@ namespace Zorvik {
 namespace BAM {
 namespace {
 
+constexpr size_t SuffixDigits = 16;
+const std::string TempExtension = ".tmp";
+
 std::string RandomSuffix()
 {
     thread_local std::mt19937_64 generator{std::random_device{}() ^
                                            static_cast<uint64_t>(::getpid())};
-    char suffix[17];
+    char suffix[SuffixDigits + 1];
     std::snprintf(suffix, sizeof(suffix), "%016llx",
                   static_cast<unsigned long long>(generator()));
     return suffix;
@@ -31,10 +34,22 @@ std::string ShortTempName(const std::string& target)
 {
     const auto slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash);
-    return folder + "/." + RandomSuffix() + ".tmp";
+    return folder + "/." + RandomSuffix() + TempExtension;
 }
 
 }  // namespace
+
+bool TempFileProducer::IsTempFilenameOf(const std::string& name, const std::string& target)
+{
+    if (name.size() != target.size() + 1 + SuffixDigits + TempExtension.size()) return false;
+    if (name.compare(0, target.size(), target) != 0 || name[target.size()] != '.') return false;
+    const size_t digits = target.size() + 1;
+    for (size_t i = digits; i < digits + SuffixDigits; ++i) {
+        const char c = name[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return name.compare(digits + SuffixDigits, TempExtension.size(), TempExtension) == 0;
+}
 
 TempFileProducer::TempFileProducer(std::string targetFilename)
     : targetFilename_{std::move(targetFilename)}
@@ -43,7 +58,7 @@ TempFileProducer::TempFileProducer(std::string targetFilename)
     bool shortNames = false;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = shortNames ? ShortTempName(targetFilename_)
-                                            : targetFilename_ + "." + RandomSuffix() + ".tmp";
+                                            : targetFilename_ + "." + RandomSuffix() + TempExtension;
         // O_EXCL: never opens an existing file; O_NOFOLLOW: never a link.
         // 0666 leaves the permissions to the umask, as for any new file.
         fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);

@@ -24,6 +24,12 @@ public:
     TempFileProducer(const TempFileProducer&) = delete;
     TempFileProducer& operator=(const TempFileProducer&) = delete;
 
+    /// Whether `name` (a file name without folder) is one this class gives a
+    /// temporary file of a target named `target` (also without folder):
+    /// target + "." + 16 lower-case hexadecimal digits + ".tmp". Such a file
+    /// outlives its run only when the process was killed outright.
+    static bool IsTempFilenameOf(const std::string& name, const std::string& target);
+
     const std::string& TargetFilename() const { return targetFilename_; }
     const std::string& TempFilename() const { return tempFilename_; }
 
