@@ -24,6 +24,7 @@
 #include "TranscriptSetOutput.h"
 #include "dataset/DataSet.h"
 #include "dataset/DataSetType.h"
+#include "io/BamFile.h"
 #include "io/FileUtils.h"
 #include "parallel/FireAndForget.h"
 #include "record/Orientation.h"
@@ -348,11 +349,12 @@ int TangoWorkflow::Runner(const Zorvik::CLI::Results& options)
     std::ostream& report = outputs.AddText(reportName);
 
     const BAM::DataSet subreads{subreadInput};
-    if (subreads.BamFiles().empty()) {
+    const std::vector<BAM::BamFile> subreadBams = subreads.BamFiles();
+    if (subreadBams.empty()) {
         TANGO_LOG(FATAL, "Runner") << "No BAM files available for: " << subreadInput;
         return EXIT_FAILURE;
     }
-    for (const auto& bam : subreads.BamFiles()) {
+    for (const auto& bam : subreadBams) {
         if (!bam.HasZqiFile()) {
             TANGO_LOG(FATAL, "Runner") << "Missing .zqi file for " << bam.Filename();
             return EXIT_FAILURE;
