@@ -179,6 +179,14 @@ protected:
         return names;
     }
 
+    // The member list (tag "im") of an unpolished transcript.
+    static std::string MembersOf(const std::string& name)
+    {
+        for (const auto& record : Records(Unpolished()))
+            if (record.Name == name) return record.Tags.at("im");
+        return {};
+    }
+
     static std::unique_ptr<TempDir> dir_;
 };
 
@@ -378,9 +386,7 @@ TEST_F(PolishRunner, BadTranscriptsEndTheRunWithoutOutputs)
             EXPECT_EQ(1, run.status);
             // The cluster task's checks log under its own name.
             EXPECT_TRUE(HasLogLine(run.err, "FATAL", "operator()", c.message)) << run.err;
-            const auto files = FilesIn(out.File(""));
-            EXPECT_EQ((std::set<std::string>{"in.sam", "in.bam"}),
-                      std::set<std::string>(files.begin(), files.end()));
+            OnlyInputsRemain(out, {"in.sam", "in.bam"});
         }
     }
 }
@@ -473,9 +479,7 @@ TEST_F(PolishRunner, ReportNamesAndExistingOutputs)
 TEST_F(PolishRunner, SubreadsWithoutFourSignalToNoiseRatiosEndTheRun)
 {
     const auto names = SmallClusters(1);
-    std::string members;
-    for (const auto& record : Records(Unpolished()))
-        if (record.Name == names[0]) members = record.Tags.at("im");
+    const std::string members = MembersOf(names[0]);
     struct Case
     {
         std::string sn;  // the tag that replaces every subread's "sn"
@@ -554,9 +558,7 @@ TEST_F(PolishRunner, TranscriptsWithoutANumberOfReadsAreRefusedBeforePolishing)
 TEST_F(PolishRunner, LostPolishingIsReportedOnceAtTheEnd)
 {
     const auto names = SmallClusters(2);
-    std::string members;
-    for (const auto& record : Records(Unpolished()))
-        if (record.Name == names[0]) members = record.Tags.at("im");
+    const std::string members = MembersOf(names[0]);
     TempDir dir;
     const std::string input = Subset(dir, Unpolished(), "in", names);
     // The engine refuses reads whose signal-to-noise ratios are not numbers;
