@@ -330,6 +330,34 @@ TEST_F(PolishRunner, OutputsDoNotDependOnTheThreadCount)
     }
 }
 
+TEST_F(PolishRunner, ACommentWithATabPassesThroughEveryTool)
+{
+    // A user's note added to the input's header with samtools.
+    TempDir dir;
+    const std::string comment = "@CO\tuser note\twith a tab";
+    dir.Write("ccs.sam", Samtools("view -H " + kSmall + "ccs.bam") + comment + "\n");
+    Samtools("reheader " + dir.File("ccs.sam") + " " + kSmall + "ccs.bam > " + dir.File("ccs.bam"));
+    ASSERT_THAT(Lines(Samtools("view -H " + dir.File("ccs.bam"))), testing::Contains(comment));
+
+    const auto refine = RunTavrin3({"refine", "--require-polya", dir.File("ccs.bam"),
+                                    kSmall + "primers.fasta", dir.File("flnc.bam")});
+    ASSERT_EQ(0, refine.status) << refine.err;
+    const auto cluster =
+        RunTavrin3({"cluster", dir.File("flnc.consensusreadset.xml"), dir.File("u.bam")});
+    ASSERT_EQ(0, cluster.status) << cluster.err;
+    std::vector<std::string> two;
+    for (const auto& record : Records(dir.File("u.bam")))
+        if (two.size() < 2) two.push_back(record.Name);
+    const std::string input = Subset(dir, dir.File("u.bam"), "in", two);
+    const auto polish = RunTavrin3({"polish", input, kSubreads, dir.File("p.bam")});
+    ASSERT_EQ(0, polish.status) << polish.err;
+
+    for (const std::string bam : {"flnc.bam", "u.bam", "p.bam"}) {
+        const auto header = Lines(Samtools("view -H " + dir.File(bam)));
+        EXPECT_EQ(1, std::count(header.begin(), header.end(), comment)) << bam;
+    }
+}
+
 TEST_F(PolishRunner, ClusterWithoutSubreadsHasNoEvidence)
 {
     // Members that name molecules the subreads do not have.

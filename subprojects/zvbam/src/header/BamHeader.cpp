@@ -191,7 +191,7 @@ std::string BamHeader::ToSamText() const
         text += '\n';
     }
     for (const auto& comment : d_->comments) {
-        internal::CheckHeaderText(comment, "comment");
+        internal::CheckCommentText(comment);
         text += kCO;
         text += '\t';
         text += comment;

@@ -18,22 +18,45 @@ std::vector<std::string> SplitFields(const std::string& text, char separator)
     return pieces;
 }
 
+namespace {
+
+// The text as it goes into a message, with its control characters spelt out.
+std::string Shown(const std::string& text)
+{
+    std::string shown;
+    for (const char c : text) {
+        switch (c) {
+            case '\t': shown += "\\t"; break;
+            case '\r': shown += "\\r"; break;
+            case '\n': shown += "\\n"; break;
+            case '\0': shown += "\\0"; break;
+            default: shown += c;
+        }
+    }
+    return shown;
+}
+
+bool EndsOrSplitsLine(const char c) { return c == '\r' || c == '\n' || c == '\0'; }
+
+}  // namespace
+
 void CheckHeaderText(const std::string& text, const std::string& what)
 {
     for (const char c : text) {
-        if (c == '\t' || c == '\r' || c == '\n' || c == '\0') {
-            std::string shown;
-            for (const char d : text) {
-                switch (d) {
-                    case '\t': shown += "\\t"; break;
-                    case '\r': shown += "\\r"; break;
-                    case '\n': shown += "\\n"; break;
-                    case '\0': shown += "\\0"; break;
-                    default: shown += d;
-                }
-            }
+        if (c == '\t' || EndsOrSplitsLine(c)) {
             throw std::runtime_error{"SAM header " + what +
-                                     " holds a TAB, CR, LF or NUL character: '" + shown + "'"};
+                                     " holds a TAB, CR, LF or NUL character: '" + Shown(text) +
+                                     "'"};
+        }
+    }
+}
+
+void CheckCommentText(const std::string& text)
+{
+    for (const char c : text) {
+        if (EndsOrSplitsLine(c)) {
+            throw std::runtime_error{"SAM header comment holds a CR, LF or NUL character: '" +
+                                     Shown(text) + "'"};
         }
     }
 }

@@ -17,6 +17,12 @@ std::vector<std::string> SplitFields(const std::string& text, char separator);
 /// NUL: such a character would end or split a SAM header line.
 void CheckHeaderText(const std::string& text, const std::string& what);
 
+/// Throws std::runtime_error when a @CO comment holds a CR, LF or NUL, which
+/// would end its line and let the rest pass for header lines of their own.
+/// A TAB is plain text in a comment: the whole rest of the line is the
+/// comment, so it reads back as it was written.
+void CheckCommentText(const std::string& text);
+
 /// One tag field of a header line: TAB, tag, ':' and value (both checked
 /// with CheckHeaderText).
 std::string FormatSamTagField(const std::string& tag, const std::string& value);

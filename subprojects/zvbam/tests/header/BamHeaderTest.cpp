@@ -123,17 +123,16 @@ TEST(BamHeaderTest, EntriesComeOutInIdOrderAndLastWins)
     EXPECT_EQ(2, header.SequenceIndex("chr1"));
     EXPECT_EQ("30", header.FindSequence("chr1").Length());
     EXPECT_EQ((std::vector<std::string>{"x\ty"}), header.Comments());
-    // the comment holds a TAB and cannot be written back
-    EXPECT_THROW(header.ToSamText(), std::runtime_error);
-    auto writable = header.Clone();
-    writable.SetComments({"plain"});
+    // a comment is the whole rest of its line, TABs included, and is written
+    // back as it stands
     EXPECT_EQ(
         "@HD\tVN:1.6\tSO:unknown\tzq:3.0.5\n"
         "@SQ\tSN:chr1\tLN:10\n@SQ\tSN:chr2\tLN:20\n@SQ\tSN:chr1\tLN:30\n"
         "@RG\tID:a\tPL:ZORVIK\tDS:READTYPE=UNKNOWN\tPM:VORTEL\n"
         "@RG\tID:b\tPL:ZORVIK\tDS:READTYPE=UNKNOWN\tSM:second\tPM:VORTEL\n"
-        "@PG\tID:y\tPN:p\n@PG\tID:z\n@CO\tplain\n",
-        writable.ToSamText());
+        "@PG\tID:y\tPN:p\n@PG\tID:z\n@CO\tx\ty\n",
+        header.ToSamText());
+    EXPECT_EQ(header.Comments(), BamHeader::ParseSamText(header.ToSamText()).Comments());
 }
 
 TEST(BamHeaderTest, LookupFailures)
@@ -199,10 +198,27 @@ TEST(BamHeaderTest, SettersReplaceLists)
 
 TEST(BamHeaderTest, CommentsWithLineBreaksAreRefused)
 {
-    for (const std::string& bad : std::vector<std::string>{"a\tb", "a\nb", "a\rb", std::string("a\0b", 3)}) {
+    struct Case
+    {
+        std::string comment;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"a\rb", "a\\rb"},
+        {"a\nb", "a\\nb"},
+        {std::string{"a\0b", 3}, "a\\0b"},
+        {"tab\tand\nfeed", "tab\\tand\\nfeed"},
+    };
+    for (const auto& c : cases) {
         BamHeader header;
-        header.AddComment(bad);
-        EXPECT_THROW(header.ToSamText(), std::runtime_error);
+        header.AddComment(c.comment);
+        try {
+            header.ToSamText();
+            ADD_FAILURE() << c.shown;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ("SAM header comment holds a CR, LF or NUL character: '" + c.shown + "'",
+                      std::string{e.what()});
+        }
     }
 }
 
