@@ -1,8 +1,11 @@
 #include "io/BamReader.h"
 
+#include <new>
 #include <stdexcept>
+#include <utility>
 
 #include <htslib/hts.h>
+#include <htslib/sam.h>
 
 #include "io/HtsHandles.h"
 #include "record/BamRecord.h"
@@ -21,15 +24,31 @@ public:
         if (!htsFile_ || BgzfOf(htsFile_.get()) == nullptr) {
             throw std::runtime_error{"could not open BAM file for reading"};
         }
+        if (!incoming_) throw std::bad_alloc{};
     }
 
     std::unique_ptr<htsFile, HtsFileCloser> htsFile_;
     BamFile file_;
+    // Every record is read here first and handed over only once it is whole:
+    // htslib empties the record it reads into before it knows whether one
+    // follows, so reading straight into the caller's record would spoil it at
+    // the end of the file.
+    std::unique_ptr<bam1_t, HtslibRecordDeleter> incoming_{bam_init1()};
 };
 
 }  // namespace internal
 
 namespace {
+
+// Exchanges what two htslib records hold; each keeps its own memory policy.
+void SwapContents(bam1_t& a, bam1_t& b) noexcept
+{
+    std::swap(a.core, b.core);
+    std::swap(a.id, b.id);
+    std::swap(a.data, b.data);
+    std::swap(a.l_data, b.l_data);
+    std::swap(a.m_data, b.m_data);
+}
 
 std::string CorruptionReason(const int result)
 {
@@ -56,7 +75,8 @@ BamReader::~BamReader() = default;
 bool BamReader::GetNext(BamRecord& record)
 {
     const std::shared_ptr<bam1_t> raw = record.Impl().RawData();
-    const int result = ReadRawData(BgzfHandle(), raw.get());
+    bam1_t& incoming = *d_->incoming_;
+    const int result = ReadRawData(BgzfHandle(), &incoming);
     if (result == -1) {
         return false;
     }
@@ -64,6 +84,7 @@ bool BamReader::GetNext(BamRecord& record)
         throw std::runtime_error{"corrupted BAM file: " + CorruptionReason(result) + " (" +
                                  Filename() + ")"};
     }
+    SwapContents(*raw, incoming);
     record.Impl().UpdateTagMap();
     record.Header(d_->file_.Header());
     record.ResetCachedPositions();

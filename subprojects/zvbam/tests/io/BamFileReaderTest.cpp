@@ -235,6 +235,33 @@ TEST(BamReaderTest, EmptyFileAndRereading)
     EXPECT_EQ("r0", record.FullName());
 }
 
+TEST(BamReaderTest, TheEndOfTheFileLeavesTheLastRecordAsItWas)
+{
+    TempDir dir;
+    for (const int count : {1, 3}) {
+        BamReader reader{WriteRecords(dir, "in.bam", count)};
+        BamRecord record;
+        while (reader.GetNext(record)) {
+        }
+        EXPECT_FALSE(reader.GetNext(record));  // and once more past the end
+        const std::string last = "r" + std::to_string(count - 1);
+        EXPECT_EQ(last, record.FullName());
+        EXPECT_EQ("ACGTACGT", record.Impl().Sequence());
+
+        const std::string out = dir.File("out.bam");
+        {
+            BamWriter writer{out, reader.Header(), -1, 1};
+            writer.Write(record);
+            writer.Close();
+        }
+        EXPECT_EQ(0, RunCommand(Samtools() + " quickcheck -u " + Quote(out)).status);
+        const auto view = RunCommand(Samtools() + " view " + Quote(out) + " 2>&1");
+        EXPECT_EQ(0, view.status) << view.output;
+        EXPECT_EQ(0u, view.output.rfind(last + "\t", 0)) << view.output;
+        EXPECT_NE(std::string::npos, view.output.find("\tACGTACGT\t")) << view.output;
+    }
+}
+
 TEST(BamReaderTest, RecordsReceiveTheReadersHeader)
 {
     TempDir dir;
