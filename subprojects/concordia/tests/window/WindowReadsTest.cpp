@@ -137,14 +137,20 @@ TEST_F(WindowReadsTest, RecordWithoutSnrFailsTheSelection)
 
 TEST_F(WindowReadsTest, NaNFailsSelectionButNotTheFilter)
 {
-    settings.InputFile = WindowTests::WriteIndexedBam(
-        dir, "nan.bam", {{"chr0", 400}, {"chr1", 400}},
-        {{1, "chr1", 100, "100="}, {2, "chr1", 100, "100=", 0.9f, {kNaN, kNaN, kNaN, kNaN}}});
-    EXPECT_EQ((std::vector<int32_t>{1}), Selected());
+    // Read 2 has an unknown SNR or an unknown accuracy.
+    const std::vector<MappedRead> cases = {
+        {2, "chr1", 100, "100=", 0.9f, {kNaN, kNaN, kNaN, kNaN}},
+        {2, "chr1", 100, "100=", kNaN},
+    };
+    for (const auto& nan : cases) {
+        settings.InputFile = WindowTests::WriteIndexedBam(
+            dir, "nan.bam", {{"chr0", 400}, {"chr1", 400}}, {{1, "chr1", 100, "100="}, nan});
+        EXPECT_EQ((std::vector<int32_t>{1}), Selected());
 
-    std::vector<BamRecord> reads = WindowTests::ReadRecords(settings.InputFile);
-    FilterWindowReads(reads, settings);
-    EXPECT_EQ((std::vector<int32_t>{1, 2}), Holes(reads));
+        std::vector<BamRecord> reads = WindowTests::ReadRecords(settings.InputFile);
+        FilterWindowReads(reads, settings);
+        EXPECT_EQ((std::vector<int32_t>{1, 2}), Holes(reads));
+    }
 }
 
 TEST_F(WindowReadsTest, FilterKeepsPassingReadsInOrder)

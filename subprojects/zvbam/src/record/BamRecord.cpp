@@ -280,8 +280,11 @@ float BamRecord::ReadAccuracy() const
 {
     const auto value = impl_.TagValue(BamRecordTag::READ_ACCURACY);
     const float accuracy = boost::get<float>(value.Data());
+    // NaN is neither below 0 nor above 1 and stays NaN: an accuracy that is
+    // not known must not pass for a perfect one.
     if (accuracy < 0.0f) return 0.0f;
-    return std::min(1.0f, accuracy);
+    if (accuracy > 1.0f) return 1.0f;
+    return accuracy;
 }
 
 BamRecord& BamRecord::ReadAccuracy(float accuracy)

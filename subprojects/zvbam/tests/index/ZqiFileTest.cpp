@@ -1,3 +1,4 @@
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -50,6 +51,24 @@ std::string ManyCcsRecords(int n)
 }
 
 }  // namespace
+
+TEST(ZqiFileTest, read_accuracy_is_indexed_clamped_and_an_unknown_one_stays_unknown)
+{
+    TempDir dir;
+    std::string text = ManyCcsRecords(0);
+    const std::vector<std::string> accuracies{"rq:f:nan", "rq:f:1.5", "rq:f:-0.5", "rq:f:0.95", ""};
+    for (size_t i = 0; i < accuracies.size(); ++i) {
+        const std::string hole = std::to_string(i);
+        text += "movieF/" + hole + "/ccs\t4\t*\t0\t255\t*\t*\t0\t0\tACGT\t*\tRG:Z:f91b5522\tzm:i:" +
+                hole + (accuracies[i].empty() ? "" : "\t" + accuracies[i]) + "\n";
+    }
+    const ZqiRawData index = IndexFor(IndexTests::MakeBam(dir, "rq.bam", text));
+    const auto& quality = index.BasicData().readQual;
+    ASSERT_EQ(5u, quality.size());
+    EXPECT_TRUE(std::isnan(quality[0]));
+    EXPECT_EQ((std::vector<float>{1.0f, 0.0f, 0.95f, 0.0f}),
+              std::vector<float>(quality.begin() + 1, quality.end()));
+}
 
 TEST(ZqiFileTest, indexes_unaligned_barcoded_subreads)
 {

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -157,10 +158,19 @@ TEST(BamRecord, RecordLevelTags)
     EXPECT_EQ(malformed, MessageOf<std::runtime_error>([&] { record.Barcodes(); }));
 
     for (const auto& [stored, expected] :
-         std::vector<std::pair<float, float>>{{1.25f, 1.0f}, {-0.5f, 0.0f}, {0.9f, 0.9f}}) {
+         std::vector<std::pair<float, float>>{{1.25f, 1.0f},
+                                              {-0.5f, 0.0f},
+                                              {0.9f, 0.9f},
+                                              {1.0f, 1.0f},
+                                              {0.0f, 0.0f},
+                                              {INFINITY, 1.0f},
+                                              {-INFINITY, 0.0f}}) {
         record.ReadAccuracy(stored);
         EXPECT_FLOAT_EQ(expected, record.ReadAccuracy());
     }
+    // An accuracy that is not known stays unknown; it does not pass for 1.
+    record.ReadAccuracy(std::nanf(""));
+    EXPECT_TRUE(std::isnan(record.ReadAccuracy()));
     EXPECT_TRUE(record.HasReadAccuracy());
     record.Impl().EditTag("rq", Tag{int32_t{1}});
     EXPECT_THROW(record.ReadAccuracy(), boost::bad_get);
