@@ -27,7 +27,7 @@ public:
     void LoadEmissions(const boost::property_tree::ptree& tree)
     {
         ReadBlocks(tree, "EmissionParameters", 3, Contexts, Outcomes, &emission_[0][0][0]);
-        RequireProbabilities(&emission_[0][0][0], 3 * Contexts * Outcomes);
+        RequireNonNegative(&emission_[0][0][0], 3 * Contexts * Outcomes);
         for (size_t m = 0; m < 3; ++m) {
             for (size_t k = 0; k < Contexts; ++k) {
                 moments_[m][k][0] = EmissionMoment(emission_[m][k], Outcomes, false);

@@ -41,11 +41,10 @@ void ReadBlocks(const ptree& root, const std::string& key, size_t blocks, size_t
     }
 }
 
-void RequireProbabilities(const double* values, size_t n)
+void RequireNonNegative(const double* values, size_t n)
 {
     for (size_t i = 0; i < n; ++i) {
-        if (!(values[i] >= 0.0 && values[i] <= 1.0))
-            throw std::invalid_argument("probability outside [0, 1]");
+        if (!(values[i] >= 0.0)) throw std::invalid_argument("negative probability");
     }
 }
 
@@ -58,7 +57,6 @@ void RequireCounterWeight(double counterWeight)
 void SnrRanges::ReadPerChannel(const ptree& root)
 {
     ReadMatrix(root.get_child("SnrRanges"), 4, 2, &Range[0][0]);
-    Check();
 }
 
 void SnrRanges::ReadShared(const ptree& root)
@@ -67,15 +65,6 @@ void SnrRanges::ReadShared(const ptree& root)
     for (size_t channel = 1; channel < 4; ++channel) {
         Range[channel][0] = Range[0][0];
         Range[channel][1] = Range[0][1];
-    }
-    Check();
-}
-
-void SnrRanges::Check() const
-{
-    for (const auto& range : Range) {
-        if (!(range[0] <= range[1]))
-            throw std::invalid_argument("signal-to-noise range with minimum above maximum");
     }
 }
 

@@ -2,11 +2,14 @@
 #define CONCORDIA_FORMS_FORMPARAMETERS_H
 
 // Reading the parameters of a model form from the property tree of a model
-// file, and the checks every form applies to them. A model file is checked
-// in full when it loads, so a model built from it never meets a NaN or an
-// undefined logarithm at run time: a list of the wrong length, a value that
-// is not a finite number, a probability outside [0, 1] or an inverted
-// signal-to-noise range makes the whole file fail to load.
+// file, and the checks every form applies to them. Parameters are stored as
+// the file gives them: probabilities above 1, rows that do not sum to 1 and
+// a signal-to-noise range whose minimum lies above its maximum all load. Only
+// what would turn a model's likelihoods into NaN or infinity at run time
+// makes the whole file fail to load: a list of the wrong length, a value
+// that is not a finite number, a negative probability (the recursion sums
+// probabilities and takes the logarithm of the sum), and, checked by the
+// forms, transitions that leave the counter weight undefined.
 
 #include <algorithm>
 #include <cstddef>
@@ -41,16 +44,19 @@ void ReadMatrix(const boost::property_tree::ptree& node, size_t rows, size_t col
 void ReadBlocks(const boost::property_tree::ptree& root, const std::string& key, size_t blocks,
                 size_t rows, size_t columns, double* values);
 
-/// Throws std::invalid_argument unless every one of the n values lies in
-/// [0, 1].
-void RequireProbabilities(const double* values, size_t n);
+/// Throws std::invalid_argument when one of the n probabilities is
+/// negative. Values above 1 are kept as they stand.
+void RequireNonNegative(const double* values, size_t n);
 
 /// Throws std::invalid_argument unless the counter weight is a finite
 /// positive number, so that its logarithm is defined.
 void RequireCounterWeight(double counterWeight);
 
 /// The signal-to-noise range [minimum, maximum) of each channel A, C, G, T:
-/// where a model clamps a read's ratios and a simulated read draws them.
+/// where a model clamps a read's ratios and a simulated read draws them. A
+/// range whose ends are equal fixes the channel's ratio at that value; one
+/// whose minimum lies above its maximum clamps every ratio to the minimum,
+/// and a read cannot be simulated from it.
 struct SnrRanges
 {
     double Range[4][2];
@@ -81,11 +87,6 @@ struct SnrRanges
         const double s = std::min(snr[channel], Maximum(channel));
         return std::max(Minimum(channel), s);
     }
-
-private:
-    /// Every range needs minimum <= maximum; a range whose ends are equal
-    /// fixes the channel's ratio at that value.
-    void Check() const;
 };
 
 }  // namespace Consensus

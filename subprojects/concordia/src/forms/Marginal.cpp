@@ -28,7 +28,7 @@ public:
     {
         LoadEmissions(tree);
         ReadMatrix(tree.get_child("TransitionParameters"), 8, 4, &transitions_[0][0]);
-        RequireProbabilities(&transitions_[0][0], 8 * 4);
+        RequireNonNegative(&transitions_[0][0], 8 * 4);
         // The transitions do not depend on the read: a table that leaves the
         // counter weight undefined is refused here.
         RequireCounterWeight(ComputeCounterWeight(

@@ -1,6 +1,8 @@
 #include "models/ReadSimulator.h"
 
 #include <iterator>
+#include <sstream>
+#include <stdexcept>
 
 namespace Zorvik {
 namespace Consensus {
@@ -17,6 +19,18 @@ uint8_t DrawSmall(std::minstd_rand0* engine, int lo, int hi)
 
 Data::SNR DrawSNR(std::minstd_rand0* engine, const Data::SNR& lo, const Data::SNR& hi)
 {
+    // A model file may give a range whose minimum lies above its maximum
+    // (its models then clamp every ratio to the minimum); nothing can be
+    // drawn uniformly from such a range.
+    for (size_t channel = 0; channel < 4; ++channel) {
+        if (!(lo[channel] <= hi[channel])) {
+            std::ostringstream message;
+            message << "cannot simulate a read: the signal-to-noise range of channel "
+                    << "ACGT"[channel] << " has its minimum " << lo[channel]
+                    << " above its maximum " << hi[channel];
+            throw std::invalid_argument{message.str()};
+        }
+    }
     Data::SNR snr = lo;
     for (size_t channel = 0; channel < 4; ++channel)
         snr[channel] = std::uniform_real_distribution<double>{lo[channel], hi[channel]}(*engine);

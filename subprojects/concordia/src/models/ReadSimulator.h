@@ -40,7 +40,9 @@ struct SampledEmission
 using SimulatedRead = std::pair<Data::Read, std::vector<MoveType>>;
 
 /// Signal-to-noise ratios drawn channel by channel (A, C, G, T), each as
-/// u × (hi − lo) + lo with u uniform in [0, 1).
+/// u × (hi − lo) + lo with u uniform in [0, 1). std::invalid_argument naming
+/// the channel, before anything is drawn, when a channel's lo is above its
+/// hi.
 Data::SNR DrawSNR(std::minstd_rand0* engine, const Data::SNR& lo, const Data::SNR& hi);
 
 namespace internal {

@@ -125,11 +125,15 @@ TEST(FormLoadingTest, ModelFilesAreCheckedWhenTheyLoad)
         {"infinity as text", ModelForm::Marginal,
          [](json& j) { j["TransitionParameters"][0][0] = "inf"; }, false},
         {"emission above 1", ModelForm::Marginal,
-         [](json& j) { j["EmissionParameters"][2][4][1] = 1.2; }, false},
+         [](json& j) { j["EmissionParameters"][2][4][1] = 1.2; }, true},
+        {"emission above 1 (PwSnr)", ModelForm::PwSnr,
+         [](json& j) { j["EmissionParameters"][0][5][3] = 2.5; }, true},
         {"emission below 0", ModelForm::PwSnr,
          [](json& j) { j["EmissionParameters"][1][9][10] = -0.1; }, false},
         {"transition probability above 1", ModelForm::Marginal,
-         [](json& j) { j["TransitionParameters"][7][3] = 1.5; }, false},
+         [](json& j) { j["TransitionParameters"][7][3] = 1.5; }, true},
+        {"negative transition probability", ModelForm::Marginal,
+         [](json& j) { j["TransitionParameters"][1][2] = -0.01; }, false},
         {"rate above 1", ModelForm::Snr, [](json& j) { j["SubstitutionRate"] = 1.5; }, false},
         {"rate 0: no logarithm for the counter weight", ModelForm::Snr,
          [](json& j) { j["SubstitutionRate"] = 0; }, false},
@@ -137,9 +141,11 @@ TEST(FormLoadingTest, ModelFilesAreCheckedWhenTheyLoad)
         {"range min = max", ModelForm::PwSnrA, [](json& j) { j["SnrRanges"] = {5, 5}; }, true},
         {"range min = max (Snr)", ModelForm::Snr, [](json& j) { j["SnrRanges"][3] = {8, 8}; },
          true},
-        {"range min > max", ModelForm::PwSnr, [](json& j) { j["SnrRanges"][2] = {9, 4}; }, false},
+        {"range min > max", ModelForm::PwSnr, [](json& j) { j["SnrRanges"][2] = {9, 4}; }, true},
         {"range min > max (Snr)", ModelForm::Snr, [](json& j) { j["SnrRanges"][0] = {9, 4}; },
-         false},
+         true},
+        {"range min > max (PwSnrA)", ModelForm::PwSnrA, [](json& j) { j["SnrRanges"] = {9, 4}; },
+         true},
         {"no insertion in a context: the counter weight is 0/0", ModelForm::Marginal,
          [](json& j) { j["TransitionParameters"][3] = {0.9, 0, 0, 0.1}; }, false},
         {"neither match nor deletion in a context", ModelForm::Marginal,
@@ -162,6 +168,25 @@ TEST(FormLoadingTest, ModelFilesAreCheckedWhenTheyLoad)
                                                          ModelOrigin::FromFile))
             << text;
     }
+}
+
+// Probabilities above 1 are no reason to refuse a file: they are kept and
+// used as the file gives them.
+TEST(FormLoadingTest, ProbabilitiesAboveOneAreUsedAsTheyStand)
+{
+    json file = Known(ModelForm::Marginal, "chemG-above-one");
+    // Context 7: this base differs from the next, which is T; moves in order
+    // MATCH, SAME_BASE_INSERT, OTHER_BASE_INSERT, DELETION.
+    file["TransitionParameters"][7] = {0.5, 0.25, 0.25, 1.5};
+    ASSERT_TRUE(Load(file));
+    const auto& creator =
+        ModelRegistry().at(ModelName{ModelOrigin::FromFile, ModelForm::Marginal, "chemG-above-one"});
+    const auto positions = creator->Create(Zorvik::Data::SNR{8, 8, 8, 8})->MakeTemplatePositions("AT");
+    ASSERT_EQ(2u, positions.size());
+    EXPECT_EQ(0.5, positions[0].Match);
+    EXPECT_EQ(0.25, positions[0].SameBaseInsert);
+    EXPECT_EQ(0.25, positions[0].OtherBaseInsert);
+    EXPECT_EQ(1.5, positions[0].Deletion);
 }
 
 TEST(FormLoadingTest, ASecondFileOfTheSameChemistryAndFormIsRefused)

@@ -133,6 +133,47 @@ TEST(FormSimulationTest, ARangeOfOneValueFixesItsChannel)
     }
 }
 
+// A range whose minimum lies above its maximum loads; the model clamps every
+// ratio of the channel to the minimum, and simulation, which would draw from
+// the range, fails before it draws anything.
+TEST(FormSimulationTest, AnInvertedRangeClampsToItsMinimumAndCannotBeSimulated)
+{
+    for (const ModelForm form : {ModelForm::Snr, ModelForm::PwSnrA, ModelForm::PwSnr}) {
+        FormParameters p = KnownParameters(form);
+        const size_t channel = form == ModelForm::PwSnrA ? 0 : 2;
+        p.Ranges[channel][0] = 9;
+        p.Ranges[channel][1] = 4;
+        const std::string chemistry = "chemI-" + ModelFormToString(form);
+        const TempDir folder;
+        ASSERT_TRUE(ModelFormFactory::LoadModelFromFile(
+            folder.Write("m.json", ModelFile(p, chemistry).dump()), ModelOrigin::FromFile))
+            << chemistry;
+        const auto& creator = ModelRegistry().at(ModelName{ModelOrigin::FromFile, form, chemistry});
+        Zorvik::Data::SNR atMinimum{10, 7, 5, 12};
+        atMinimum[channel] = 9;
+        const auto expected = creator->Create(atMinimum)->MakeTemplatePositions(tpl);
+        for (const double ratio : {2.0, 6.0, 9.0, 30.0}) {
+            Zorvik::Data::SNR snr{10, 7, 5, 12};
+            snr[channel] = ratio;
+            const auto positions = creator->Create(snr)->MakeTemplatePositions(tpl);
+            for (size_t i = 0; i < tpl.size(); ++i)
+                EXPECT_EQ(expected[i].Match, positions[i].Match) << chemistry << " " << ratio;
+        }
+
+        std::minstd_rand0 engine{5};
+        const std::minstd_rand0 before = engine;
+        try {
+            creator->Create(atMinimum)->SimulateRead(&engine, tpl, "sim");
+            ADD_FAILURE() << chemistry;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(std::string{"cannot simulate a read: the signal-to-noise range of channel "} +
+                          "ACGT"[channel] + " has its minimum 9 above its maximum 4",
+                      e.what());
+        }
+        EXPECT_TRUE(before == engine) << chemistry;
+    }
+}
+
 TEST(FormSimulationTest, OneBaseTemplatesAndErrors)
 {
     for (const ModelForm form : allForms) {
