@@ -93,7 +93,8 @@ std::vector<uint8_t> WindowReadCoverage(const ReferenceWindow& window,
     const uint64_t end = window.End();
     std::vector<uint8_t> coverage(end - start, 0);
     for (const auto& read : reads) {
-        if (!read.IsMapped() || read.ReferenceName() != window.Name) continue;
+        // An unmapped read has no place to count: ReferenceName refuses it.
+        if (read.ReferenceName() != window.Name) continue;
         const uint64_t readStart = Widened(read.ReferenceStart());
         const uint64_t readEnd = Widened(read.ReferenceEnd());
         if (readEnd < start) continue;

@@ -309,6 +309,16 @@ TEST(WindowReadCoverage, CountsReadsOfTheWindowsReferenceInsideTheWindow)
     // Deeper than a byte counts: held at 255.
     const std::vector<Zorvik::BAM::BamRecord> deep(300, records[0]);
     EXPECT_EQ(std::vector<uint8_t>(10, 255), WindowReadCoverage(window, deep));
+
+    // An unmapped read has no reference to be counted on.
+    Zorvik::BAM::BamRecord unmapped = records[0];
+    unmapped.Impl().SetMapped(false);
+    try {
+        WindowReadCoverage(window, {records[0], unmapped});
+        ADD_FAILURE();
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ("unmapped record has no associated reference name", e.what());
+    }
 }
 
 TEST(WindowReadCoverage, VariantsAreAnnotatedWithTheReadNames)
