@@ -54,6 +54,10 @@ Logging::Logger& SetupToolLogger(const CLI::Results& results, std::ostream& defa
     }
     Logging::Logger& current = Logging::Logger::Current(logger);
     Logging::InstallCrashHandlers(current);
+    // A workflow engine may pass options of another version of the tool.
+    for (const std::string& id : results.UnknownOptionIds())
+        ZV_LOG_TO(current, DEBUG) << "Ignoring option " << id
+                                  << " of the resolved tool contract: this tool has no such option";
     return current;
 }
 

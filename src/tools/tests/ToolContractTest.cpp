@@ -119,7 +119,9 @@ TEST(ToolContract, resolved_contract_is_read_or_refused_with_the_file_named)
         "log_level": "INFO", "nproc": 2, "input_files": [")" + dir.File("a.bam") + R"(", ")" +
         dir.File("p.fasta") + R"("], "output_files": [")" + dir.File("o.xml") + R"("]}})");
     const std::string foreign = dir.Write("foreign.json", R"({"resolved_tool_contract": {
-        "options": {"tavrin_cluster.task_options.numthreads": 4}, "log_level": "INFO", "nproc": 2}})");
+        "options": {"tavrin_cluster.task_options.numthreads": 4,
+                    "tavrin_cluster.task_options.of_a_newer_version": [1]},
+        "log_level": "INFO", "nproc": 2}})");
     const std::string wrongType = dir.Write("wrong.json", R"({"resolved_tool_contract": {
         "options": {"tavrin_refine.task_options.require_polya_tc": "no"}, "log_level": "INFO", "nproc": 2}})");
     const std::string broken = dir.Write("broken.json", "{");
@@ -134,10 +136,11 @@ TEST(ToolContract, resolved_contract_is_read_or_refused_with_the_file_named)
     const std::vector<Case> cases{
         // A usable contract reaches the runner (which stops on the missing inputs).
         {"refine", good, ""},
+        // So does one that sets an option outside the contract, or one of
+        // another version of the tool.
+        {"cluster", foreign, ""},
         {"cluster", missing, "ERROR: CLI::Run - could not open resolved tool contract: " + missing},
         {"refine", broken, "ERROR: CLI::Run - invalid resolved tool contract " + broken + ": "},
-        {"cluster", foreign, "ERROR: CLI::Run - invalid resolved tool contract " + foreign +
-                                 ": Zorvik::CLI::ResolvedToolContract - option numthreads"},
         {"refine", wrongType, "ERROR: CLI::Run - invalid resolved tool contract " + wrongType +
                                   ": Zorvik::CLI::ResolvedToolContract - value \"no\" for option require_polya_tc is not a boolean"},
     };

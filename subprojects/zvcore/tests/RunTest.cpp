@@ -106,12 +106,12 @@ TEST(CLI_Run, unusable_resolved_contract_is_an_error_naming_the_file)
     const std::string missing = dir.File("missing.json");
     const std::string broken = dir.Write("broken.json", "{ not json");
     const std::string foreign = dir.Write("foreign.json",
-        R"({"resolved_tool_contract": {"options": {"a.b.level": 2}, "log_level": "INFO", "nproc": 1}})");
+        R"({"resolved_tool_contract": {"options": {"a.b.numthreads": "2"}, "log_level": "INFO", "nproc": 1}})");
     const std::vector<std::pair<std::string, std::string>> cases{
         {missing, "CLI::Run - could not open resolved tool contract: " + missing},
         {broken, "CLI::Run - invalid resolved tool contract " + broken + ": "},
         {foreign, "CLI::Run - invalid resolved tool contract " + foreign +
-                      ": Zorvik::CLI::ResolvedToolContract - option level (key a.b.level) is not offered by this tool's contract"},
+                      ": Zorvik::CLI::ResolvedToolContract - value \"2\" for option numthreads is not an integer"},
     };
     for (const auto& c : cases) {
         Recorded recorded;

@@ -217,11 +217,16 @@ TEST(CLI_ResolvedToolContract, option_keys_and_values_are_checked)
         {R"("options": {"a.b": 1})", "Zorvik::CLI - unexpected option ID format: a.b"},
         {R"("options": {"a.b.c.d": 1})", "Zorvik::CLI - unexpected option ID format: a.b.c.d"},
         {R"("options": {"": 1})", "Zorvik::CLI - unexpected option ID format: "},
-        // Only the options the contract offers, each of its own type.
-        {R"("options": {"x.task_options.level": 2})",
-         "Zorvik::CLI::ResolvedToolContract - option level (key x.task_options.level) is not offered by this tool's contract"},
-        {R"("options": {"x.task_options.nosuch": 2})",
-         "Zorvik::CLI::ResolvedToolContract - option nosuch (key x.task_options.nosuch) is not offered by this tool's contract"},
+        // An option of the tool outside its contract, and one the tool does
+        // not have at all (of a newer version, say), are taken.
+        {R"("options": {"x.task_options.level": 2})", ""},
+        {R"("options": {"x.task_options.nosuch": 2})", ""},
+        {R"("options": {"x.task_options.nosuch": {"any": ["shape"]}})", ""},
+        // Every option the tool has takes values of its own type only.
+        {R"("options": {"x.task_options.level": 5})",
+         "Zorvik::CLI::Results - encountered unsupported value: 5 for level\n  Valid choices are: [1,2,3]"},
+        {R"("options": {"x.task_options.level": "2"})",
+         "Zorvik::CLI::ResolvedToolContract - value \"2\" for option level is not an integer"},
         {R"("options": {"x.task_options.numthreads": "4"})",
          "Zorvik::CLI::ResolvedToolContract - value \"4\" for option numthreads is not an integer"},
         {R"("options": {"x.task_options.numthreads": 2.5})",
@@ -241,6 +246,13 @@ TEST(CLI_ResolvedToolContract, option_keys_and_values_are_checked)
         EXPECT_EQ(c.error, RtcError(iface, Rtc(c.options))) << c.options;
 
     EXPECT_THROW(ParseRtc(iface, Rtc(R"("options": [1])")), json::invalid_iterator);
+    const Results foreign = ParseRtc(iface, Rtc(R"("options": {"x.task_options.zeta": 7,
+        "x.task_options.level": 3, "y.task_options.alpha": {"b": [1]}, "y.z.nothing": null})"));
+    EXPECT_EQ(json(7), foreign["zeta"]);
+    EXPECT_EQ(json::parse(R"({"b": [1]})"), foreign["alpha"]);
+    EXPECT_EQ(json(3), foreign["level"]);
+    EXPECT_EQ((std::vector<std::string>{"alpha", "zeta"}), foreign.UnknownOptionIds());
+    EXPECT_TRUE(ParseRtc(iface, Rtc("")).UnknownOptionIds().empty());
     EXPECT_EQ(json(2), ParseRtc(iface, R"({"resolved_tool_contract": {"log_level": "INFO", "nproc": 1,
         "options": {"x.task_options.numthreads": 1, "y.task_options.numthreads": 2}}})")["numthreads"]);
 }

@@ -397,6 +397,33 @@ TEST(RefineRun, ResolvedToolContractNamesAllOutputs)
     EXPECT_EQ(175u, Lines(TempDir::Read(dir.File("run.rows.csv"))).size());
 }
 
+TEST(RefineRun, ResolvedToolContractOptionsOfAnotherVersion)
+{
+    TempDir dir;
+    const auto contract = [&dir](const std::string& options) {
+        return dir.Write("rtc.json", R"({"resolved_tool_contract": {
+        "options": {)" + options + R"(}, "log_level": "DEBUG", "nproc": 1,
+        "input_files": [")" + Small + R"(ccs.consensusreadset.xml", ")" + Small + R"(primers.fasta"],
+        "output_files": [")" + dir.File("run.consensusreadset.xml") + R"(", ")" +
+                                                dir.File("run.bam") + R"(", ")" +
+                                                dir.File("run.summary.json") + R"(", ")" +
+                                                dir.File("run.rows.csv") + R"("]}})");
+    };
+    // An option this version does not have is passed over.
+    const auto run = RunTavrin3({"refine", "--resolved-tool-contract",
+                                 contract(R"("tavrin_refine.task_options.from_a_newer_version": 7)")});
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_THAT(run.err, testing::HasSubstr("Ignoring option from_a_newer_version of the resolved "
+                                            "tool contract: this tool has no such option"));
+    ExpectValidOutputs(dir.File("run"), 174);
+
+    // One it has must hold a value of its own type.
+    const auto wrong = RunTavrin3({"refine", "--resolved-tool-contract",
+                                   contract(R"("tavrin_refine.task_options.require_polya_tc": 1)")});
+    EXPECT_EQ(1, wrong.status);
+    EXPECT_THAT(wrong.err, testing::HasSubstr("value 1 for option require_polya_tc is not a boolean"));
+}
+
 TEST(RefineRun, LogFileReceivesTheRunLines)
 {
     TempDir dir;

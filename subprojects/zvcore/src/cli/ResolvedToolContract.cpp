@@ -112,8 +112,7 @@ const Option* FindOption(const Interface& iface, const std::string& id)
     return nullptr;
 }
 
-void RegisterOptions(const Interface& iface, const ToolContract::Task& task,
-                     const nlohmann::json& options, Results& results)
+void RegisterOptions(const Interface& iface, const nlohmann::json& options, Results& results)
 {
     if (options.is_null() || (options.is_array() && options.empty())) return;
     for (auto it = options.begin(); it != options.end(); ++it) {
@@ -123,9 +122,15 @@ void RegisterOptions(const Interface& iface, const ToolContract::Task& task,
             throw std::runtime_error{"Zorvik::CLI - unexpected option ID format: " + key};
         const std::string& id = pieces[2];
         const Option* option = FindOption(iface, id);
-        if (task.Options.count(id) == 0 || option == nullptr)
-            throw std::runtime_error{std::string{Prefix} + "option " + id + " (key " + key +
-                                     ") is not offered by this tool's contract"};
+        if (option == nullptr) {
+            // An option this tool does not have (one of another version of
+            // it, say): kept under its id as the contract gives it; nothing
+            // reads it.
+            results.RegisterOptionValue(id, it.value());
+            continue;
+        }
+        // A value of another type would fail later, where the tool reads it,
+        // with an error that names neither the option nor the contract.
         results.RegisterOptionValue(id, ConvertToOptionType(id, option->DefaultValue(), it.value()));
     }
 }
@@ -177,7 +182,7 @@ Results ResolvedToolContract::Parse(std::istream& in)
     const nlohmann::json document = nlohmann::json::parse(in);
     const nlohmann::json& rtc = Member(document, "resolved_tool_contract");
 
-    RegisterOptions(d_->Iface, config.Task, Member(rtc, "options"), results);
+    RegisterOptions(d_->Iface, Member(rtc, "options"), results);
     results.SetLogLevel(Logging::LogLevel{Member(rtc, "log_level").get<std::string>()});
     results.SetNumProcessors(ProcessorCount(Member(rtc, "nproc")));
     RegisterFiles(Member(rtc, "input_files"), config.Task.InputFileOptionIds, results);

@@ -1,5 +1,6 @@
 #include "cli/Results.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -152,6 +153,19 @@ uint16_t Results::NumProcessors() const
 }
 
 const Interface& Results::SourceInterface() const { return d_->Iface; }
+
+std::vector<std::string> Results::UnknownOptionIds() const
+{
+    std::vector<std::string> ids;
+    for (auto it = d_->Values.begin(); it != d_->Values.end(); ++it) {
+        if (it.value().is_null()) continue;
+        const auto& options = d_->Iface.Options();
+        const bool known = std::any_of(options.begin(), options.end(),
+                                       [&it](const Option& option) { return option.Id() == it.key(); });
+        if (!known) ids.push_back(it.key());
+    }
+    return ids;
+}
 
 Results& Results::RegisterOptionValue(const std::string& optionId, const nlohmann::json& value)
 {

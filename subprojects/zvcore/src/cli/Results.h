@@ -39,6 +39,10 @@ public:
     bool IsFromRTC() const;
     uint16_t NumProcessors() const;
     const Interface& SourceInterface() const;
+    /// The ids, in ascending byte order, that hold a value (not null) but
+    /// name no option of the interface: values a resolved tool contract gave
+    /// for options this tool does not have, which nothing reads.
+    std::vector<std::string> UnknownOptionIds() const;
 
     // writing
     Results& RegisterOptionValue(const std::string& optionId, const nlohmann::json& value);
