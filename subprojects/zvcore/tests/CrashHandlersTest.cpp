@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -76,6 +77,24 @@ int Overflow(int depth)
     return frame[0];
 }
 
+// Eight pool workers that start down their stacks together, so that several
+// of them overflow while the first crash is still being handled.
+void OverflowOnManyWorkersAtOnce()
+{
+    constexpr int Workers = 8;
+    static std::atomic<int> ready{0};
+    Zorvik::Parallel::FireAndForget pool{Workers, 1};
+    for (int i = 0; i < Workers; ++i) {
+        pool.Submit([] {
+            ++ready;
+            while (ready.load() < Workers) {
+            }
+            Overflow(0);
+        });
+    }
+    pool.Finalize();
+}
+
 }  // namespace
 
 TEST_F(CrashHandlers, sigterm_and_sigint_drain_the_log_and_end_by_their_signal)
@@ -133,6 +152,31 @@ TEST_F(CrashHandlers, a_stack_overflow_on_any_thread_still_logs_and_removes_temp
             },
             testing::KilledBySignal(SIGSEGV), EndsWith("caught SIGSEGV"));
         EXPECT_FALSE(std::filesystem::exists(file));
+    }
+}
+
+TEST_F(CrashHandlers, workers_overflowing_their_stacks_together_leave_one_line_and_no_temporaries)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    // The race is between threads, so one run proves little: every run of
+    // many must end the same way.
+    for (int run = 0; run < 20; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        Zorvik::tests::TempDir dir;
+        std::vector<std::string> files;
+        for (int i = 0; i < 6; ++i)
+            files.push_back(dir.Write("unfinished" + std::to_string(i), "x"));
+        EXPECT_EXIT(
+            {
+                for (const auto& file : files)
+                    new Zorvik::Utility::TemporaryFileRegistration{file};
+                ToolLikeLogger();
+                OverflowOnManyWorkersAtOnce();
+                WaitForTheEnd();
+            },
+            testing::KilledBySignal(SIGSEGV), EndsWith("caught SIGSEGV"));
+        for (const auto& file : files)
+            EXPECT_FALSE(std::filesystem::exists(file)) << file;
     }
 }
 

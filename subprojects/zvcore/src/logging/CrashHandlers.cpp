@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -88,13 +89,30 @@ void WriteAll(int fd, const char* data, size_t size) noexcept
     }
 }
 
+// A thread that must not go on and must not end the process: another
+// thread is handling a crash and will end it.
+[[noreturn]] void WaitForTheEnd() noexcept
+{
+    while (true)
+        pause();
+}
+
 // SIGSEGV and SIGABRT: the interrupted thread may be anywhere, so nothing here
 // allocates or locks. The line is formatted on the stack and written directly
 // after the queue has had a bounded chance to drain.
+//
+// One thread handles a crash at a time. A second thread that crashes
+// meanwhile (workers often overflow their stacks together) waits until the
+// first has logged, removed the temporaries and ended the process; should
+// it end the process itself, it would cut the first one short. Only a crash
+// inside the handler, on the thread already handling, ends it at once.
 void CrashSignalHandler(int sig)
 {
-    static std::atomic<bool> handling{false};
-    if (handling.exchange(true)) {
+    static std::atomic<pid_t> handlingThread{0};
+    const pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
+    pid_t none = 0;
+    if (!handlingThread.compare_exchange_strong(none, self)) {
+        if (none != self) WaitForTheEnd();
         ReraiseWithDefaultAction(sig);
         return;
     }
