@@ -4,7 +4,12 @@
 // that a test reads back from the model (see ModelJson), so it can tell
 // which file won.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -198,6 +203,10 @@ TEST(ModelLoadingTest, GoodAndBrokenModelFiles)
                      j["Note"] = std::string(100000, '[');
                  }),
          true},
+        {"brackets after an escaped quote inside a string",
+         Changed(ModelJson("file/escaped", ModelForm::Snr),
+                 [](nlohmann::json& j) { j["Note"] = "\\\"" + std::string(100, '{') + "\\"; }),
+         true},
         {"nested 100,000 levels deep",
          "{\"ConsensusModelVersion\": \"3.0.0\", \"Extra\": " + std::string(100000, '[') +
              std::string(100000, ']') + "}",
@@ -215,6 +224,34 @@ TEST(ModelLoadingTest, GoodAndBrokenModelFiles)
     EXPECT_EQ(-1.0, RegisteredRate(FromFile("file/nan")));
     EXPECT_FALSE(ModelFormFactory::LoadModelFromFile(dir.File("missing.json"), ModelOrigin::FromFile));
     EXPECT_FALSE(ModelFactory::LoadModelFile(dir.Path(), ModelOrigin::FromFile));
+}
+
+// A file nested too deep is refused as soon as the nesting shows, after no
+// more of the file than the JSON reader itself would have read. The file is
+// a pipe here, so what the loader reads is what the writer could write.
+TEST(ModelLoadingTest, AFileNestedTooDeepIsRefusedWithoutReadingItToTheEnd)
+{
+    const TempDir dir;
+    const std::string pipe = dir.File("deep.json");
+    ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
+    constexpr size_t Total = size_t{32} << 20;
+    size_t written = 0;
+    const auto ignored = signal(SIGPIPE, SIG_IGN);
+    std::thread writer{[&pipe, &written] {
+        const int fd = open(pipe.c_str(), O_WRONLY);
+        const std::string text = "{\"ConsensusModelVersion\": \"3.0.0\", \"Extra\": " +
+                                 std::string(Total, '[');
+        while (written < text.size()) {
+            const ssize_t n = write(fd, text.data() + written, text.size() - written);
+            if (n <= 0) break;  // the reader is gone
+            written += static_cast<size_t>(n);
+        }
+        close(fd);
+    }};
+    EXPECT_FALSE(ModelFormFactory::LoadModelFromFile(pipe, ModelOrigin::FromFile));
+    writer.join();
+    signal(SIGPIPE, ignored);
+    EXPECT_LT(written, size_t{1} << 20);
 }
 
 TEST(ModelLoadingTest, ASecondModelOfAChemistryAndFormIsRefused)
