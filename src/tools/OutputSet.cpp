@@ -16,6 +16,7 @@
 
 #include "dataset/DataSet.h"
 #include "io/TempFileProducer.h"
+#include "logging/Logging.h"
 #include "utility/TemporaryFiles.h"
 
 namespace Zorvik {
@@ -114,6 +115,67 @@ std::string RealPath(const std::string& path)
     throw std::runtime_error{"Output file " + filename + " " + problem};
 }
 
+// Which file a name stands for, whatever the spelling of its path or the
+// hard link it goes through.
+using FileIdentity = std::pair<dev_t, ino_t>;
+
+FileIdentity IdentityOf(const struct stat& info) { return {info.st_dev, info.st_ino}; }
+
+// The files a run uses: `paths` (links followed, as the run opens them) and
+// the file the current logger writes to. The logger's descriptor stands for
+// a log file however its name was spelled, and for a redirected standard
+// stream as well.
+std::vector<FileIdentity> FilesInUse(const std::vector<std::string>& paths)
+{
+    std::vector<FileIdentity> files;
+    struct stat info;
+    for (const std::string& path : paths)
+        if (::stat(path.c_str(), &info) == 0) files.push_back(IdentityOf(info));
+    const int log = Logging::Logger::Current().RawDescriptor();
+    if (log >= 0 && ::fstat(log, &info) == 0) files.push_back(IdentityOf(info));
+    return files;
+}
+
+// The paths in the folder of `filename` named like its temporaries, sorted.
+std::vector<std::string> TemporaryNamesOf(const std::string& filename)
+{
+    const size_t slash = filename.rfind('/');
+    const std::string folder = FolderOf(filename);
+    const std::string stem = slash == std::string::npos ? filename : filename.substr(slash + 1);
+    std::vector<std::string> paths;
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr) return paths;
+    while (const dirent* entry = ::readdir(listing))
+        if (BAM::TempFileProducer::IsTempFilenameOf(entry->d_name, stem))
+            paths.push_back(slash == std::string::npos ? entry->d_name
+                                                       : folder + "/" + entry->d_name);
+    ::closedir(listing);
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+void LogInfo(const char* function, const std::string& text)
+{
+    Logging::LogMessage(__FILE__, function, __LINE__, Logging::LogLevel::INFO,
+                        Logging::Logger::Current())
+        << text;
+}
+
+// Removes a temporary file that a killed run left, unless it is in use.
+void RemoveStaleTemporary(const std::string& path, const std::vector<FileIdentity>& inUse,
+                          const char* function)
+{
+    struct stat info;
+    // Never a folder or whatever a symbolic link points to.
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+    if (std::find(inUse.begin(), inUse.end(), IdentityOf(info)) != inUse.end()) {
+        LogInfo(function, "Kept a file named like a temporary file, as this run uses it: " + path);
+        return;
+    }
+    if (::unlink(path.c_str()) == 0)
+        LogInfo(function, "Removed temporary file of an earlier, interrupted run: " + path);
+}
+
 }  // namespace
 
 namespace internal {
@@ -147,30 +209,6 @@ std::string OutputEntryPath(const std::string& path)
     const std::string resolved = RealPath(folder);
     if (resolved.empty()) return path;
     return (resolved == "/" ? resolved : resolved + "/") + name;
-}
-
-std::vector<std::string> RemoveStaleTemporaries(const std::string& filename)
-{
-    const std::string folder = FolderOf(filename);
-    const size_t slash = filename.rfind('/');
-    const std::string stem = slash == std::string::npos ? filename : filename.substr(slash + 1);
-    std::vector<std::string> removed;
-    DIR* listing = ::opendir(folder.c_str());
-    if (listing == nullptr) return removed;
-    std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(listing))
-        if (BAM::TempFileProducer::IsTempFilenameOf(entry->d_name, stem))
-            names.push_back(entry->d_name);
-    ::closedir(listing);
-    std::sort(names.begin(), names.end());
-    for (const auto& name : names) {
-        const std::string path = slash == std::string::npos ? name : folder + "/" + name;
-        struct stat info;
-        // Never a folder or whatever a symbolic link points to.
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-        if (::unlink(path.c_str()) == 0) removed.push_back(path);
-    }
-    return removed;
 }
 
 std::vector<std::string> InputFilesOf(const std::string& input)
@@ -209,9 +247,9 @@ bool IsReadInput(BAM::DataSetType type)
     }
 }
 
-OutputSet::OutputSet(std::vector<std::string> inputs)
+OutputSet::OutputSet(std::vector<std::string> inputs) : inputs_{std::move(inputs)}
 {
-    for (const std::string& input : inputs)
+    for (const std::string& input : inputs_)
         resolvedInputs_.push_back(ResolvedPath(input));
 }
 
@@ -239,6 +277,18 @@ void OutputSet::CheckTarget(const std::string& filename) const
     for (const auto& entry : entries_)
         if (entry->Resolved == resolved)
             Refuse(filename, "is written twice by this run");
+}
+
+void OutputSet::PrepareTargets(const std::vector<std::string>& filenames, const char* function)
+{
+    // Every name is checked before anything is removed: a run that refuses
+    // its outputs leaves the folder as it found it.
+    for (const std::string& filename : filenames)
+        CheckTarget(filename);
+    const std::vector<FileIdentity> inUse = FilesInUse(inputs_);
+    for (const std::string& filename : filenames)
+        for (const std::string& path : TemporaryNamesOf(filename))
+            RemoveStaleTemporary(path, inUse, function);
 }
 
 internal::OutputEntry& OutputSet::Add(const std::string& filename)

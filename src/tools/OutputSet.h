@@ -27,6 +27,7 @@ struct OutputEntry;
 /// utility/TemporaryFiles.h).
 ///
 ///     OutputSet outputs{InputFilesOf(input)};             // never overwritten
+///     outputs.PrepareTargets({prefix + ".csv", prefix + ".bam"}, "Runner");
 ///     std::ostream& csv = outputs.AddText(prefix + ".csv"); // before any work
 ///     const std::string& bam = outputs.AddFile(prefix + ".bam");
 ///     ... write csv; a writer opens `bam` by name and closes it ...
@@ -38,7 +39,8 @@ struct OutputEntry;
 /// folder entry is one of the inputs (resolved paths compared), and a name
 /// added twice are refused with
 /// std::runtime_error. CheckTarget runs the same test on a name that the run
-/// may or may not write.
+/// may or may not write; PrepareTargets runs it on the names a run is about
+/// to add and clears what a killed run left under them.
 class OutputSet
 {
 public:
@@ -52,6 +54,19 @@ public:
 
     /// Throws std::runtime_error when `filename` cannot be an output.
     void CheckTarget(const std::string& filename) const;
+
+    /// Checks every name as CheckTarget does, then removes the temporary
+    /// files that a run writing one of them left behind when it was killed
+    /// before it could clean up: regular files in its folder named like the
+    /// temporaries of this set (`filename` + "." + 16 lower-case hexadecimal
+    /// digits + ".tmp"). Call it before adding these names, so that the
+    /// temporaries are those of an earlier run. A file that this run uses is
+    /// never removed, whatever its name: an input, or the file the current
+    /// logger writes to (its raw descriptor), each compared by identity
+    /// (device and inode), so a hard link or another spelling of the path is
+    /// kept too. Every removal and every file kept is logged at INFO under
+    /// `function`.
+    void PrepareTargets(const std::vector<std::string>& filenames, const char* function);
 
     /// A text output: the stream writes to its temporary file; every write
     /// error is kept and reported by Commit.
@@ -79,17 +94,12 @@ private:
     internal::OutputEntry& Find(const std::string& filename);
     internal::OutputEntry& Add(const std::string& filename);
 
+    std::vector<std::string> inputs_;
     std::vector<std::string> resolvedInputs_;
     std::vector<std::unique_ptr<internal::OutputEntry>> entries_;
     bool committed_ = false;
     bool discarded_ = false;
 };
-
-/// Removes the temporary files that a run writing `filename` left behind
-/// when it was killed before it could clean up: regular files in its folder
-/// named `filename` + "." + 16 hexadecimal digits + ".tmp", the names this
-/// set gives its temporaries. Returns the names removed.
-std::vector<std::string> RemoveStaleTemporaries(const std::string& filename);
 
 /// The files a run reads through `input`: the file itself and, for a
 /// dataset, every file it names, with the .zqi index of each BAM file.

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "BamWriterPostIndex.h"
 #include "DataSetQuery.h"
@@ -222,8 +223,14 @@ int IndiaWorkflow::Runner(const Zorvik::CLI::Results& options)
     // once all of them are complete.
     const std::string bamFile = prefix + ".bam";
     std::vector<std::string> inputFiles = Utility::InputFilesOf(input.Name);
-    inputFiles.push_back(settings.InputFiles[1]);
+    // A barcode set's FASTA file is read as well.
+    for (auto& file : Utility::InputFilesOf(settings.InputFiles[1]))
+        inputFiles.push_back(std::move(file));
     Utility::OutputSet outputs{inputFiles};
+    // Also removes what a killed run writing these outputs left behind.
+    outputs.PrepareTargets({reportCsv, summaryJson, ConsensusReadSetName(bamFile), bamFile,
+                            bamFile + ".zqi"},
+                           "Runner");
     std::ostream& report = outputs.AddText(reportCsv);
     std::ostream& summary = outputs.AddText(summaryJson);
     std::ostream& datasetXml = outputs.AddText(ConsensusReadSetName(bamFile));

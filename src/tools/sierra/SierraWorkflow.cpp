@@ -99,12 +99,11 @@ void AlignToSeeds(ReadList& reads, const SierraWorkflowHelper& helper)
                                  static_cast<int>(helper.NumThreads), 0, FAILED_IGNORE);
 }
 
-// The files of one transcript BAM output, checked before the run starts.
-void CheckTranscriptOutputs(const Utility::OutputSet& outputs, const std::string& stem)
+// Adds the files of one transcript BAM output to `names`.
+void AddTranscriptOutputs(std::vector<std::string>& names, const std::string& stem)
 {
-    outputs.CheckTarget(stem + ".bam");
-    outputs.CheckTarget(stem + ".bam.zqi");
-    outputs.CheckTarget(stem + ".transcriptset.xml");
+    for (const char* suffix : {".bam", ".bam.zqi", ".transcriptset.xml"})
+        names.push_back(stem + suffix);
 }
 
 }  // namespace
@@ -148,11 +147,15 @@ int SierraWorkflow::Runner(const Zorvik::CLI::Results& options)
     std::vector<std::string> inputFiles = Utility::InputFilesOf(inputFile);
     if (useClusterFile) inputFiles.push_back(settings.InputFiles[2]);
     Utility::OutputSet outputs{inputFiles};
-    outputs.AddText(prefix + ".cluster");
+    std::vector<std::string> outputNames{prefix + ".cluster"};
     if (!settings.NoConsensus) {
-        outputs.AddText(prefix + ".fasta");
-        if (settings.SplitFiles <= 0) CheckTranscriptOutputs(outputs, prefix);
+        outputNames.push_back(prefix + ".fasta");
+        if (settings.SplitFiles <= 0) AddTranscriptOutputs(outputNames, prefix);
     }
+    // Also removes what a killed run writing these outputs left behind.
+    outputs.PrepareTargets(outputNames, "Runner");
+    outputs.AddText(prefix + ".cluster");
+    if (!settings.NoConsensus) outputs.AddText(prefix + ".fasta");
 
     const BAM::BamHeader header = ExtractHeader(inputFile, settings.CLI, "sierra");
     const SierraWorkflowHelper helper{settings.NumThreads, verbose};
@@ -173,8 +176,10 @@ int SierraWorkflow::Runner(const Zorvik::CLI::Results& options)
         // A transcript needs two reads, and a split file at least one transcript.
         const size_t maxFiles =
             std::min(static_cast<size_t>(settings.SplitFiles), reads.size() / 2);
+        std::vector<std::string> splitNames;
         for (size_t k = 0; k < maxFiles; ++k)
-            CheckTranscriptOutputs(outputs, prefix + "." + std::to_string(k));
+            AddTranscriptOutputs(splitNames, prefix + "." + std::to_string(k));
+        outputs.PrepareTargets(splitNames, "Runner");
     }
 
     internal::VerboseLabel(verbose, "Sort Reads");

@@ -119,16 +119,6 @@ UnitList ReadUnits(const std::string& input, bool writeFastx)
     return units;
 }
 
-// Temporary files that an earlier run writing these outputs left behind
-// when it was killed outright (SIGKILL leaves no chance to clean up).
-void RemoveStaleTemporaries(const std::vector<std::string>& outputs)
-{
-    for (const auto& output : outputs)
-        for (const auto& removed : Utility::RemoveStaleTemporaries(output))
-            TANGO_LOG(INFO, "Runner") << "Removed temporary file of an earlier, interrupted run: "
-                                      << removed;
-}
-
 // One warning at the end of a run that lost polishing somewhere; the
 // per-cluster messages about it are DEBUG lines.
 void WarnAboutLosses(const UnitList& units)
@@ -338,10 +328,8 @@ int TangoWorkflow::Runner(const Zorvik::CLI::Results& options)
     for (auto& file : Utility::InputFilesOf(subreadInput))
         inputFiles.push_back(std::move(file));
     Utility::OutputSet outputs{inputFiles};
-    for (const auto& name : outputNames)
-        outputs.CheckTarget(name);
-    // Before this run makes temporaries of its own under the same pattern.
-    RemoveStaleTemporaries(outputNames);
+    // Also removes what a killed run writing these outputs left behind.
+    outputs.PrepareTargets(outputNames, "Runner");
     if (settings.WriteFastx)
         for (const auto& name : fastxNames)
             outputs.AddText(name);

@@ -1,6 +1,7 @@
 // How refine and cluster fail: bad output names, write errors, signals and
 // bad input end the run with status 1 and a message that names what is
-// wrong, and leave no output, finished or temporary, behind.
+// wrong, and leave no output, finished or temporary, behind. Only a run
+// killed outright leaves its temporaries, which the next run removes.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -375,5 +376,66 @@ TEST(RunFailure, RecordErrorsInRefineLeaveNoOutputAtAll)
         EXPECT_THAT(run.err, HasSubstr(c.message));
         EXPECT_TRUE(FilesIn(out).empty()) << c.message << ": " << FilesIn(out).front();
         std::filesystem::remove_all(out);
+    }
+}
+
+TEST(RunFailure, TheNextRunRemovesTheTemporariesOfAKilledRun)
+{
+    TempDir dir;
+    const std::string input = SmallBam(dir, "in", 40);
+    ASSERT_EQ(0, RunTavrin3({"cluster", input, dir.File("t.bam")}).status);
+    const std::string tmp = ".0123456789abcdef.tmp";
+    struct Case
+    {
+        std::string folder;  // in dir, holding the outputs "o.*"
+        std::vector<std::string> args;
+        std::vector<std::string> outputs;
+    };
+    const std::vector<Case> cases{
+        {"refine",
+         {"refine", input, Small + "primers.fasta", dir.File("refine/o.bam")},
+         {"o.bam", "o.bam.zqi", "o.consensusreadset.xml", "o.filter_summary.json", "o.report.csv"}},
+        {"cluster",
+         {"cluster", input, dir.File("cluster/o.bam")},
+         {"o.cluster", "o.fasta", "o.bam", "o.bam.zqi", "o.transcriptset.xml"}},
+        // Split outputs are named only once the reads are counted.
+        {"split",
+         {"cluster", input, dir.File("split/o.bam"), "--split-bam", "1"},
+         {"o.cluster", "o.fasta", "o.0.bam", "o.0.bam.zqi", "o.0.transcriptset.xml"}},
+        {"summarize", {"summarize", dir.File("t.transcriptset.xml"), dir.File("summarize/o.csv")},
+         {"o.csv"}},
+    };
+    // Names outside the pattern and temporaries of outputs these runs do not write.
+    const std::vector<std::string> others{"o.bam.0123.tmp", "o.bam.0123456789ABCDEF.tmp",
+                                          "o.bam" + tmp + ".old", "q.bam" + tmp,
+                                          "o.hq.fasta.gz" + tmp};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::string folder = dir.File(c.folder) + "/";
+        std::filesystem::create_directory(folder);
+        for (const auto& output : c.outputs)
+            dir.Write(c.folder + "/" + output + tmp, "partial");
+        for (const auto& other : others)
+            dir.Write(c.folder + "/" + other, "someone else's");
+        const std::string matchingFolder = c.outputs.front() + ".1111111111111111.tmp";
+        std::filesystem::create_directory(folder + matchingFolder);
+
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--log-level", "INFO"});
+        const auto run = RunTavrin3(args);
+        ASSERT_EQ(0, run.status) << run.err;
+        // summarize logs to standard output, the others to standard error.
+        const std::string log = run.out + run.err;
+        for (const auto& output : c.outputs)
+            EXPECT_THAT(log, HasSubstr("Removed temporary file of an earlier, interrupted run: " +
+                                       folder + output + tmp))
+                << output;
+        for (const auto& other : others)
+            EXPECT_EQ("someone else's", Bytes(folder + other)) << other;
+        std::set<std::string> expected{c.outputs.begin(), c.outputs.end()};
+        expected.insert(others.begin(), others.end());
+        expected.insert(matchingFolder);
+        const auto files = FilesIn(folder);
+        EXPECT_EQ(expected, std::set<std::string>(files.begin(), files.end()));
     }
 }

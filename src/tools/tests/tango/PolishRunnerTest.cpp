@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <regex>
@@ -109,6 +110,14 @@ std::string SubreadsOf(const TempDir& dir, const std::string& members,
     Samtools("view -b -o " + bam + " " + samFile);
     Zorvik::BAM::ZqiFile::CreateForBam(Zorvik::BAM::BamFile{bam}, 6, 1);
     return bam;
+}
+
+// A copy in the folder of the dataset `xml` with every match of `from` (its
+// resource names) replaced by `to`.
+std::string DataSetCopy(const TempDir& dir, const std::string& xml, const std::string& name,
+                        const std::string& from, const std::string& to)
+{
+    return dir.Write(name, std::regex_replace(TempDir::Read(xml), std::regex{from}, to));
 }
 
 // Whether the log holds a line of the level and function whose message
@@ -647,6 +656,90 @@ TEST_F(PolishRunner, TemporariesOfAKilledRunAreRemovedByTheNext)
     EXPECT_TRUE(std::filesystem::is_directory(dir.File("p.lq.fasta.gz.1111111111111111.tmp")));
     for (const auto& output : OutputNames(dir.File("p")))
         EXPECT_TRUE(std::filesystem::exists(output)) << output;
+}
+
+TEST_F(PolishRunner, FilesTheRunUsesAreKeptWhateverTheirNames)
+{
+    const auto names = SmallClusters(1);
+    const std::string tmp = ".0123456789abcdef.tmp";
+    struct Inputs
+    {
+        std::string transcripts;
+        std::string subreads = kSubreads;
+        std::string logFile;  // none: the log goes to standard error
+    };
+    struct Case
+    {
+        std::string what;
+        std::string used;  // the file in the folder named like a temporary of an output
+        std::function<Inputs(const TempDir&, const std::string& used)> prepare;
+    };
+    const auto transcripts = [&](const TempDir& dir) {
+        return Subset(dir, Unpolished(), "in", names);
+    };
+    const std::vector<Case> cases{
+        {"a subread BAM file and its index", "p.bam" + tmp,
+         [&](const TempDir& dir, const std::string& used) {
+             const std::string bam = SubreadsOf(dir, MembersOf(names[0]));
+             std::filesystem::rename(bam, used);
+             std::filesystem::rename(bam + ".zqi", used + ".zqi");
+             return Inputs{transcripts(dir), DataSetCopy(dir, kSubreads, "s.subreadset.xml",
+                                                         "subreads\\.bam", used)};
+         }},
+        {"the transcripts' BAM file of a dataset", "p.cluster_report.csv" + tmp,
+         [&](const TempDir& dir, const std::string& used) {
+             std::filesystem::rename(transcripts(dir), used);
+             return Inputs{DataSetCopy(dir, dir_->File("unpolished.transcriptset.xml"),
+                                       "in.transcriptset.xml", "unpolished\\.bam", used)};
+         }},
+        {"a hard link to the transcript input", "p.hq.fasta.gz" + tmp,
+         [&](const TempDir& dir, const std::string& used) {
+             const std::string input = transcripts(dir);
+             std::filesystem::create_hard_link(input, used);
+             return Inputs{input};
+         }},
+        {"the log file, its path spelled another way", "p.bam" + tmp,
+         [&](const TempDir& dir, const std::string&) {
+             return Inputs{transcripts(dir), kSubreads, dir.File("./p.bam" + tmp)};
+         }},
+        {"a hard link to the log file", "p.lq.fastq.gz" + tmp,
+         [&](const TempDir& dir, const std::string& used) {
+             const std::string log = dir.Write("run.log", "an earlier run's log");
+             std::filesystem::create_hard_link(log, used);
+             return Inputs{transcripts(dir), kSubreads, log};
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string used = dir.File(c.used);
+        const Inputs inputs = c.prepare(dir, used);
+        const std::string before = TempDir::Read(used);
+        const std::string stale = dir.Write("p.transcriptset.xml" + tmp, "partial");
+        std::vector<std::string> args{"polish",  inputs.transcripts, inputs.subreads,
+                                      dir.File("p.bam"), "-j", "1", "--log-level", "INFO"};
+        if (!inputs.logFile.empty()) args.insert(args.end(), {"--log-file", inputs.logFile});
+
+        const auto run = RunTavrin3(args);
+        EXPECT_EQ(0, run.status) << run.err;
+        const std::string log = inputs.logFile.empty() ? run.err : TempDir::Read(inputs.logFile);
+        EXPECT_TRUE(HasLogLine(log, "INFO", "Runner",
+                               "Kept a file named like a temporary file, as this run uses it: " +
+                                   used))
+            << log;
+        EXPECT_TRUE(HasLogLine(log, "INFO", "Runner",
+                               "Removed temporary file of an earlier, interrupted run: " + stale));
+        EXPECT_FALSE(std::filesystem::exists(stale));
+        if (inputs.logFile.empty()) {
+            EXPECT_TRUE(before == TempDir::Read(used)) << "changed";
+        } else {
+            // The log is whole: it ends with the run's statistics.
+            EXPECT_EQ(log, TempDir::Read(used));
+            EXPECT_TRUE(HasLogLine(log, "INFO", "Runner", "Peak RSS: ")) << log;
+        }
+        for (const auto& output : OutputNames(dir.File("p")))
+            EXPECT_TRUE(std::filesystem::exists(output)) << output;
+    }
 }
 
 TEST_F(PolishRunner, AModelFileNestedTooDeepEndsTheRunWithAMessage)

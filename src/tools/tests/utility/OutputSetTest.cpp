@@ -187,3 +187,35 @@ TEST(OutputSet, BamWriterPublishesTheFileAndItsIndexWithTheSet)
     EXPECT_THROW(failingRun(), std::runtime_error);
     EXPECT_EQ(2u, Files(dir).size());
 }
+
+TEST(OutputSet, PrepareTargetsRemovesWhatAKilledRunLeftButNoInput)
+{
+    TempDir dir;
+    const std::string input = dir.Write("in.bam", "input");
+    std::filesystem::create_symlink(dir.File(""), dir.File("alias"));
+    // The run reads these under other names: a hard link, and a path
+    // through the link to the folder.
+    std::filesystem::create_hard_link(input, dir.File("o.txt.bbbbbbbbbbbbbbbb.tmp"));
+    dir.Write("o.txt.cccccccccccccccc.tmp", "second input");
+    dir.Write("o.txt.aaaaaaaaaaaaaaaa.tmp", "partial");
+    dir.Write("o.txt.0123.tmp", "not a temporary");
+    OutputSet outputs{{input, dir.File("alias/o.txt.cccccccccccccccc.tmp")}};
+
+    // A name that cannot be an output stops it before anything is removed.
+    std::filesystem::create_directory(dir.File("folder"));
+    const std::vector<std::string> badNames{dir.File("o.txt"), dir.File("folder")};
+    EXPECT_EQ("Output file " + dir.File("folder") + " is a folder",
+              ErrorOf([&]() { outputs.PrepareTargets(badNames, "Runner"); }));
+    EXPECT_TRUE(std::filesystem::exists(dir.File("o.txt.aaaaaaaaaaaaaaaa.tmp")));
+
+    outputs.PrepareTargets({dir.File("o.txt")}, "Runner");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("o.txt.aaaaaaaaaaaaaaaa.tmp")));
+    EXPECT_EQ("input", TempDir::Read(dir.File("o.txt.bbbbbbbbbbbbbbbb.tmp")));
+    EXPECT_EQ("second input", TempDir::Read(dir.File("o.txt.cccccccccccccccc.tmp")));
+    EXPECT_EQ("not a temporary", TempDir::Read(dir.File("o.txt.0123.tmp")));
+
+    // Once added, a name is this run's own.
+    outputs.AddText(dir.File("o.txt"));
+    EXPECT_EQ("Output file " + dir.File("o.txt") + " is written twice by this run",
+              ErrorOf([&]() { outputs.PrepareTargets({dir.File("o.txt")}, "Runner"); }));
+}
