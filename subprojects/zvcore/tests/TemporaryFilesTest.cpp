@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -12,6 +15,7 @@
 using Zorvik::tests::TempDir;
 using Zorvik::Utility::NumRegisteredTemporaryFiles;
 using Zorvik::Utility::RemoveRegisteredTemporaryFiles;
+using Zorvik::Utility::RemoveTemporaryFilesAsTheProcessEnds;
 using Zorvik::Utility::TemporaryFileRegistration;
 
 TEST(TemporaryFiles, removal_takes_registered_names_only_and_forgets_them)
@@ -73,4 +77,37 @@ TEST(TemporaryFiles, exit_removes_what_is_still_registered)
         },
         testing::ExitedWithCode(3), "");
     EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// A signal ends the process while other threads still work: a temporary file
+// that one of them creates after the clean-up must not outlive the process.
+TEST(TemporaryFiles, a_file_registered_after_the_clean_up_of_a_dying_process_goes_at_once)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    TempDir dir;
+    const std::string before = dir.Write("before", "x");
+    const std::string after = dir.File("after");
+    EXPECT_EXIT(
+        {
+            new TemporaryFileRegistration{before};
+            RemoveTemporaryFilesAsTheProcessEnds();
+            static std::atomic<bool> written{false};
+            std::thread{[&dir] {
+                const std::string file = dir.Write("after", "x");
+                written = true;
+                TemporaryFileRegistration late{file};  // does not return
+                std::_Exit(1);
+            }}.detach();
+            while (!written)
+                std::this_thread::sleep_for(std::chrono::milliseconds{1});
+            for (int i = 0; i < 5000 && std::filesystem::exists(after); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds{1});
+            // Time for a registration that returned after all to end the
+            // process with its own status.
+            std::this_thread::sleep_for(std::chrono::milliseconds{50});
+            std::_Exit(std::filesystem::exists(after) ? 2 : 3);
+        },
+        testing::ExitedWithCode(3), "");
+    EXPECT_FALSE(std::filesystem::exists(before));
+    EXPECT_FALSE(std::filesystem::exists(after));
 }

@@ -126,7 +126,7 @@ void CrashSignalHandler(int sig)
     char line[256];
     const size_t length = internal::FormatRawLine(line, sizeof(line), SignalText(sig));
     WriteAll(fd, line, length);
-    Utility::RemoveRegisteredTemporaryFiles();
+    Utility::RemoveTemporaryFilesAsTheProcessEnds();
     errno = savedErrno;
     ReraiseWithDefaultAction(sig);
 }
@@ -139,7 +139,7 @@ void WakeSignalHandler(int sig)
     const unsigned char byte = static_cast<unsigned char>(sig);
     if (write(WakePipe[1], &byte, 1) < 0) {
         // The pipe is gone or full: end the process the default way.
-        Utility::RemoveRegisteredTemporaryFiles();
+        Utility::RemoveTemporaryFilesAsTheProcessEnds();
         ReraiseWithDefaultAction(sig);
     }
     errno = savedErrno;
@@ -165,7 +165,7 @@ void WatchTerminationSignals()
             }
         }
         // Files of the interrupted run go before the process does.
-        Utility::RemoveRegisteredTemporaryFiles();
+        Utility::RemoveTemporaryFilesAsTheProcessEnds();
         signal(sig, SIG_DFL);
         kill(getpid(), sig);
         // The default action ends the process; should it not, do it here.

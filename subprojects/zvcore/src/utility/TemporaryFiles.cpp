@@ -45,8 +45,22 @@ struct Chunk
 Chunk FirstChunk;
 std::mutex RegistrationMutex;
 bool ExitCleanupInstalled = false;
+// Set when a signal is ending the process and its temporary files are being
+// removed. The other threads go on until the process is gone; a file that one
+// of them registers from then on is removed at once, never left behind.
+std::atomic<bool> Ending{false};
 
 void RemoveAtExit() { RemoveRegisteredTemporaryFiles(); }
+
+// Takes the slot from its owner and removes its file, unless the removal or
+// the owner got there first.
+void RemoveSlot(Slot& slot) noexcept
+{
+    int expected = REGISTERED;
+    if (!slot.State.compare_exchange_strong(expected, REMOVING)) return;
+    ::unlink(slot.Path);
+    slot.State.store(FREE, std::memory_order_release);
+}
 
 Slot* SlotAt(int index) noexcept
 {
@@ -75,7 +89,9 @@ int Register(const std::string& path)
             int expected = FREE;
             if (!slot.State.compare_exchange_strong(expected, FILLING)) continue;
             std::memcpy(slot.Path, path.c_str(), path.size() + 1);
-            slot.State.store(REGISTERED, std::memory_order_release);
+            // Sequentially consistent, as is the removal's flag: either the
+            // removal sees this name, or this thread sees the flag.
+            slot.State.store(REGISTERED);
             return base + i;
         }
         Chunk* next = chunk->Next.load(std::memory_order_acquire);
@@ -93,7 +109,18 @@ int Register(const std::string& path)
 
 TemporaryFileRegistration::TemporaryFileRegistration(const std::string& path)
     : slot_{Register(path)}
-{}
+{
+    if (!Ending.load()) return;
+    // The process is ending and its clean-up may already have passed: the
+    // file goes now, and this thread goes no further.
+    Slot* slot = slot_ >= 0 ? SlotAt(slot_) : nullptr;
+    if (slot != nullptr)
+        RemoveSlot(*slot);
+    else
+        ::unlink(path.c_str());
+    while (true)
+        ::pause();
+}
 
 TemporaryFileRegistration::~TemporaryFileRegistration() { Release(); }
 
@@ -129,13 +156,15 @@ void RemoveRegisteredTemporaryFiles() noexcept
 {
     for (Chunk* chunk = &FirstChunk; chunk != nullptr;
          chunk = chunk->Next.load(std::memory_order_acquire)) {
-        for (Slot& slot : chunk->Slots) {
-            int expected = REGISTERED;
-            if (!slot.State.compare_exchange_strong(expected, REMOVING)) continue;
-            ::unlink(slot.Path);
-            slot.State.store(FREE, std::memory_order_release);
-        }
+        for (Slot& slot : chunk->Slots)
+            RemoveSlot(slot);
     }
+}
+
+void RemoveTemporaryFilesAsTheProcessEnds() noexcept
+{
+    Ending.store(true);
+    RemoveRegisteredTemporaryFiles();
 }
 
 int NumRegisteredTemporaryFiles() noexcept

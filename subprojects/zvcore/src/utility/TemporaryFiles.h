@@ -42,8 +42,14 @@ private:
 };
 
 /// Removes every file whose name is registered and forgets the names.
-/// Async-signal-safe; called by the crash handlers and at exit().
+/// Async-signal-safe; called at exit().
 void RemoveRegisteredTemporaryFiles() noexcept;
+
+/// The same for a process that a signal is ending while its other threads
+/// still run (the crash handlers): from now on, a thread that registers a
+/// name removes that file at once and then waits for the end, so that no
+/// temporary file appears after the clean-up. Async-signal-safe.
+void RemoveTemporaryFilesAsTheProcessEnds() noexcept;
 
 /// Number of names registered now (for tests).
 int NumRegisteredTemporaryFiles() noexcept;
