@@ -33,6 +33,18 @@ std::unique_ptr<ModelConfig> KnownModel(ModelForm form)
 
 const std::string tpl = "GATTACAGCCGTAGGATCAATCGGTACCATGACTTGCAAGAAACCCGGGTTT";
 
+/// The creator of a model file with these parameters, loaded under the
+/// chemistry; null when the file does not load.
+const ModelCreator* LoadedCreator(ModelForm form, const FormParameters& p,
+                                  const std::string& chemistry)
+{
+    const TempDir folder;
+    const std::string path = folder.Write("m.json", ModelFile(p, chemistry).dump());
+    if (!ModelFormFactory::LoadModelFromFile(path, ModelOrigin::FromFile)) return nullptr;
+    return ModelRegistry().at(ModelName{ModelOrigin::FromFile, form, chemistry}).get();
+}
+
+
 }  // namespace
 
 TEST(FormSimulationTest, ASeedReproducesTheRead)
@@ -109,11 +121,8 @@ TEST(FormSimulationTest, ARangeOfOneValueFixesItsChannel)
         const size_t fixed = form == ModelForm::PwSnrA ? 0 : 2;
         p.Ranges[fixed][0] = p.Ranges[fixed][1] = 6.25;
         const std::string chemistry = "chemF-" + ModelFormToString(form);
-        const TempDir folder;
-        ASSERT_TRUE(ModelFormFactory::LoadModelFromFile(
-            folder.Write("m.json", ModelFile(p, chemistry).dump()), ModelOrigin::FromFile))
-            << chemistry;
-        const auto& creator = ModelRegistry().at(ModelName{ModelOrigin::FromFile, form, chemistry});
+        const ModelCreator* creator = LoadedCreator(form, p, chemistry);
+        ASSERT_NE(nullptr, creator) << chemistry;
         Zorvik::Data::SNR snr{10, 7, 5, 12};
         const auto model = creator->Create(snr);
         snr[fixed] = 6.25;
@@ -144,11 +153,8 @@ TEST(FormSimulationTest, AnInvertedRangeClampsToItsMinimumAndCannotBeSimulated)
         p.Ranges[channel][0] = 9;
         p.Ranges[channel][1] = 4;
         const std::string chemistry = "chemI-" + ModelFormToString(form);
-        const TempDir folder;
-        ASSERT_TRUE(ModelFormFactory::LoadModelFromFile(
-            folder.Write("m.json", ModelFile(p, chemistry).dump()), ModelOrigin::FromFile))
-            << chemistry;
-        const auto& creator = ModelRegistry().at(ModelName{ModelOrigin::FromFile, form, chemistry});
+        const ModelCreator* creator = LoadedCreator(form, p, chemistry);
+        ASSERT_NE(nullptr, creator) << chemistry;
         Zorvik::Data::SNR atMinimum{10, 7, 5, 12};
         atMinimum[channel] = 9;
         const auto expected = creator->Create(atMinimum)->MakeTemplatePositions(tpl);
