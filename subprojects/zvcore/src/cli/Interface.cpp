@@ -135,10 +135,16 @@ bool Interface::TakesValue(const std::string& name) const
 
 nlohmann::json Interface::ChoicesFor(const std::string& optionId) const
 {
+    const Option* option = FindOption(optionId);
+    return option == nullptr ? nlohmann::json() : option->Choices();
+}
+
+const Option* Interface::FindOption(const std::string& optionId) const
+{
     for (const auto& option : d_->Options) {
-        if (option.Json().at("id") == optionId) return option.Choices();
+        if (option.Json().at("id") == optionId) return &option;
     }
-    return nlohmann::json();
+    return nullptr;
 }
 
 bool Interface::HasHelpOption() const { return d_->HelpOption.has_value(); }

@@ -42,6 +42,8 @@ public:
     std::string OptionFor(const std::string& name) const;
     bool TakesValue(const std::string& name) const;
     nlohmann::json ChoicesFor(const std::string& optionId) const;
+    /// The first option whose id is optionId; null when none has it.
+    const Option* FindOption(const std::string& optionId) const;
 
     bool HasHelpOption() const;
     bool HasLogLevelOption() const;

@@ -104,14 +104,6 @@ uint16_t ProcessorCount(const nlohmann::json& value)
     return static_cast<uint16_t>(number);
 }
 
-const Option* FindOption(const Interface& iface, const std::string& id)
-{
-    for (const auto& option : iface.Options()) {
-        if (option.Json().at("id") == id) return &option;
-    }
-    return nullptr;
-}
-
 void RegisterOptions(const Interface& iface, const nlohmann::json& options, Results& results)
 {
     if (options.is_null() || (options.is_array() && options.empty())) return;
@@ -121,7 +113,7 @@ void RegisterOptions(const Interface& iface, const nlohmann::json& options, Resu
         if (pieces.size() != 3)
             throw std::runtime_error{"Zorvik::CLI - unexpected option ID format: " + key};
         const std::string& id = pieces[2];
-        const Option* option = FindOption(iface, id);
+        const Option* option = iface.FindOption(id);
         if (option == nullptr) {
             // An option this tool does not have (one of another version of
             // it, say): kept under its id as the contract gives it; nothing

@@ -1,6 +1,5 @@
 #include "cli/Results.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -158,11 +157,8 @@ std::vector<std::string> Results::UnknownOptionIds() const
 {
     std::vector<std::string> ids;
     for (auto it = d_->Values.begin(); it != d_->Values.end(); ++it) {
-        if (it.value().is_null()) continue;
-        const auto& options = d_->Iface.Options();
-        const bool known = std::any_of(options.begin(), options.end(),
-                                       [&it](const Option& option) { return option.Id() == it.key(); });
-        if (!known) ids.push_back(it.key());
+        if (!it.value().is_null() && d_->Iface.FindOption(it.key()) == nullptr)
+            ids.push_back(it.key());
     }
     return ids;
 }

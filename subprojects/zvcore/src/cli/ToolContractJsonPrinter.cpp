@@ -56,9 +56,7 @@ nlohmann::json DriverObject(const Interface& iface, const Driver& driver)
 
 const Option& FindOption(const Interface& iface, const std::string& id)
 {
-    for (const auto& option : iface.Options()) {
-        if (option.Json().at("id") == id) return option;
-    }
+    if (const Option* option = iface.FindOption(id)) return *option;
     throw std::runtime_error{"Zorvik::CLI - could not find option with id: " + id};
 }
 
