@@ -247,9 +247,9 @@ bool IsReadInput(BAM::DataSetType type)
     }
 }
 
-OutputSet::OutputSet(std::vector<std::string> inputs) : inputs_{std::move(inputs)}
+OutputSet::OutputSet(std::vector<std::string> inputs)
 {
-    for (const std::string& input : inputs_)
+    for (const std::string& input : inputs)
         resolvedInputs_.push_back(ResolvedPath(input));
 }
 
@@ -285,7 +285,7 @@ void OutputSet::PrepareTargets(const std::vector<std::string>& filenames, const 
     // its outputs leaves the folder as it found it.
     for (const std::string& filename : filenames)
         CheckTarget(filename);
-    const std::vector<FileIdentity> inUse = FilesInUse(inputs_);
+    const std::vector<FileIdentity> inUse = FilesInUse(resolvedInputs_);
     for (const std::string& filename : filenames)
         for (const std::string& path : TemporaryNamesOf(filename))
             RemoveStaleTemporary(path, inUse, function);

@@ -94,7 +94,6 @@ private:
     internal::OutputEntry& Find(const std::string& filename);
     internal::OutputEntry& Add(const std::string& filename);
 
-    std::vector<std::string> inputs_;
     std::vector<std::string> resolvedInputs_;
     std::vector<std::unique_ptr<internal::OutputEntry>> entries_;
     bool committed_ = false;
