@@ -666,7 +666,7 @@ TEST_F(PolishRunner, FilesTheRunUsesAreKeptWhateverTheirNames)
     {
         std::string transcripts;
         std::string subreads = kSubreads;
-        std::string logFile;  // none: the log goes to standard error
+        std::string logFile = {};  // none: the log goes to standard error
     };
     struct Case
     {
