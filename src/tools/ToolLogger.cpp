@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 namespace Zorvik {
 namespace Utility {
 
@@ -30,6 +32,16 @@ void RefuseLogFileOnInput(const std::string& logFile, const CLI::Results& result
         if (fs::exists(argument, error) && fs::equivalent(logFile, argument, error))
             throw std::runtime_error{"log file would overwrite the input file: " + logFile};
     }
+}
+
+// The text with line breaks, other control characters and backslashes
+// escaped as in a JSON string: a contract key holding a line break must not
+// start a log line of its own.
+std::string EscapedForLog(const std::string& text)
+{
+    const std::string quoted =
+        nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return quoted.substr(1, quoted.size() - 2);
 }
 
 }  // namespace
@@ -56,7 +68,7 @@ Logging::Logger& SetupToolLogger(const CLI::Results& results, std::ostream& defa
     Logging::InstallCrashHandlers(current);
     // A workflow engine may pass options of another version of the tool.
     for (const std::string& id : results.UnknownOptionIds())
-        ZV_LOG_TO(current, DEBUG) << "Ignoring option " << id
+        ZV_LOG_TO(current, DEBUG) << "Ignoring option " << EscapedForLog(id)
                                   << " of the resolved tool contract: this tool has no such option";
     return current;
 }

@@ -9,6 +9,7 @@
 #include "RunTavrin3.h"
 
 using nlohmann::json;
+using Zorvik::tests::FilesIn;
 using Zorvik::tests::ProcessResult;
 using Zorvik::tests::RunTavrin3;
 using Zorvik::tests::TempDir;
@@ -155,4 +156,75 @@ TEST(ToolContract, resolved_contract_is_read_or_refused_with_the_file_named)
         EXPECT_EQ(0u, result.err.find(c.errStart)) << result.err;
         EXPECT_EQ("", result.out);
     }
+}
+
+// A value nested many thousand levels deep used to overflow the stack of
+// every tool before its logger existed: the contract is refused, naming it,
+// and nothing is written.
+TEST(ToolContract, a_contract_nested_too_deep_is_refused_before_any_work)
+{
+    TempDir dir;
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::string deepObject = [] {
+        std::string text;
+        for (int i = 0; i < 100000; ++i)
+            text += R"({"a":)";
+        return text + "1" + std::string(100000, '}');
+    }();
+    const auto contract = [&dir](const std::string& name, const std::string& key,
+                                 const std::string& value, const std::vector<std::string>& inputs,
+                                 const std::string& output) {
+        json files = inputs;
+        return dir.Write(name, R"({"resolved_tool_contract": {"options": {")" + key + R"(": )" +
+                                   value + R"(}, "log_level": "INFO", "nproc": 1, "input_files": )" +
+                                   files.dump() + R"(, "output_files": [")" + dir.File(output) +
+                                   R"("]}})");
+    };
+    const std::string ccs = TAVRIN_SOURCE_DIR "/examples/small/ccs.bam";
+    const std::string primers = TAVRIN_SOURCE_DIR "/examples/small/primers.fasta";
+    struct Case
+    {
+        std::string tool;
+        std::string file;
+    };
+    const std::vector<Case> cases{
+        {"cluster", contract("c1.json", "tavrin_cluster.task_options.zz", deep, {ccs}, "u.bam")},
+        {"cluster", contract("c2.json", "tavrin_cluster.task_options.zz", deepObject, {ccs}, "u.bam")},
+        {"cluster", contract("c3.json", "tavrin_cluster.task_options.poa_coverage", deep, {ccs}, "u.bam")},
+        {"refine", contract("r.json", "tavrin_refine.task_options.require_polya_tc", deep,
+                            {ccs, primers}, "f.bam")},
+        {"summarize", contract("s.json", "tavrin_summarize.task_options.zz", deep, {ccs}, "s.csv")},
+    };
+    for (const auto& c : cases) {
+        const ProcessResult result = RunTavrin3({c.tool, "--resolved-tool-contract", c.file});
+        EXPECT_EQ(1, result.status) << c.file;
+        EXPECT_EQ("ERROR: CLI::Run - invalid resolved tool contract " + c.file +
+                      ": Zorvik::CLI::ResolvedToolContract - JSON text nested deeper than 64 levels",
+                  result.err);
+        EXPECT_EQ("", result.out);
+    }
+    EXPECT_EQ(cases.size(), FilesIn(dir.File("")).size());
+}
+
+// A key of the contract is logged escaped: one holding a line break cannot
+// forge a log line. A value nested moderately deep is taken.
+TEST(ToolContract, an_unknown_key_is_logged_escaped_and_a_moderately_nested_value_runs)
+{
+    TempDir dir;
+    const std::string nested = std::string(20, '[') + std::string(20, ']');
+    const std::string file = dir.Write(
+        "rtc.json", R"({"resolved_tool_contract": {"options": {
+        "tavrin_cluster.task_options.zz\n>|> FORGED line": )" + nested + R"(,
+        "tavrin_cluster.task_options.deep": )" + nested + R"(},
+        "log_level": "DEBUG", "nproc": 1,
+        "input_files": [")" TAVRIN_SOURCE_DIR R"(/examples/small/ccs.bam"],
+        "output_files": [")" + dir.File("u.bam") + R"("]}})");
+    const ProcessResult result = RunTavrin3({"cluster", "--resolved-tool-contract", file});
+    ASSERT_EQ(0, result.status) << result.err;
+    EXPECT_NE(std::string::npos,
+              result.err.find("Ignoring option zz\\n>|> FORGED line of the resolved tool contract"))
+        << result.err;
+    EXPECT_NE(std::string::npos, result.err.find("Ignoring option deep of the resolved"));
+    EXPECT_EQ(std::string::npos, result.err.find("\n>|> FORGED")) << result.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.File("u.transcriptset.xml")));
 }

@@ -7,13 +7,13 @@
 #include <istream>
 #include <map>
 #include <memory>
-#include <streambuf>
 #include <utility>
 
 #include <boost/property_tree/json_parser.hpp>
 
 #include "ModelError.h"
 #include "ModelFactory.h"
+#include "utility/NestingCheckedText.h"
 
 namespace Zorvik {
 namespace Consensus {
@@ -22,67 +22,6 @@ namespace {
 
 namespace pt = boost::property_tree;
 
-/// Far deeper than any model form nests its tables (three or four levels).
-/// The JSON reader descends recursively, one call per level, so a file
-/// nested many thousand levels deep would exhaust the stack before it
-/// could fail.
-constexpr size_t MaxJsonNesting = 64;
-
-/// Hands a model file's text to the JSON reader piece by piece and counts on
-/// the way how deep arrays and objects nest (brackets inside strings do not
-/// count). Text nested deeper than MaxJsonNesting never reaches the reader:
-/// the text ends before it, so the reader fails on what it got. The check
-/// reads no further than the reader does and holds one piece at a time.
-class NestingCheckedText : public std::streambuf
-{
-public:
-    explicit NestingCheckedText(std::streambuf& file) : file_{file} {}
-
-    bool NestsTooDeep() const { return tooDeep_; }
-
-protected:
-    int_type underflow() override
-    {
-        if (tooDeep_) return traits_type::eof();
-        const std::streamsize read = file_.sgetn(piece_, sizeof(piece_));
-        std::streamsize passed = 0;
-        while (passed < read && !tooDeep_)
-            tooDeep_ = !Pass(piece_[passed++]);
-        if (tooDeep_) --passed;
-        if (passed <= 0) return traits_type::eof();
-        setg(piece_, piece_, piece_ + passed);
-        return traits_type::to_int_type(piece_[0]);
-    }
-
-private:
-    /// Follows one character; false when it opens a level too many.
-    bool Pass(const char c)
-    {
-        if (inString_) {
-            if (escaped_)
-                escaped_ = false;
-            else if (c == '\\')
-                escaped_ = true;
-            else if (c == '"')
-                inString_ = false;
-        } else if (c == '"') {
-            inString_ = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth_ > MaxJsonNesting) return false;
-        } else if ((c == ']' || c == '}') && depth_ > 0) {
-            --depth_;
-        }
-        return true;
-    }
-
-    std::streambuf& file_;
-    char piece_[1 << 16];
-    size_t depth_ = 0;
-    bool inString_ = false;
-    bool escaped_ = false;
-    bool tooDeep_ = false;
-};
-
 /// Reads the model file into a property tree; false for a file that cannot
 /// be opened. Text the JSON reader cannot parse, a file nested too deep to
 /// be read safely among it, throws the reader's error.
@@ -90,7 +29,7 @@ bool ReadModelTree(const std::string& path, pt::ptree& tree)
 {
     std::ifstream file{path, std::ios::binary};
     if (!file) return false;
-    NestingCheckedText text{*file.rdbuf()};
+    Utility::NestingCheckedText text{*file.rdbuf()};
     std::istream json{&text};
     pt::read_json(json, tree);
     return !text.NestsTooDeep();

@@ -309,3 +309,77 @@ TEST(CLI_ResolvedToolContract, mapped_files_become_option_values)
     EXPECT_EQ((std::vector<std::string>{"a", "c"}), results.PositionalArguments());
     EXPECT_EQ(json("b"), results["second"]);
 }
+
+// Copying or printing a value nested many thousand levels deep would run out
+// of stack: such a contract is refused as a whole, whatever key holds it.
+TEST(CLI_ResolvedToolContract, a_contract_nested_too_deep_is_refused)
+{
+    const Interface iface = tests::SampleInterface();
+    const auto nested = [](size_t depth, const std::string& open, const std::string& close) {
+        std::string text;
+        for (size_t i = 0; i < depth; ++i)
+            text += open;
+        for (size_t i = 0; i < depth; ++i)
+            text += close;
+        return text;
+    };
+    const std::string tooDeep =
+        "Zorvik::CLI::ResolvedToolContract - JSON text nested deeper than 64 levels";
+    struct Case
+    {
+        std::string label;
+        std::string contract;
+        std::string error;
+    };
+    const std::vector<Case> cases{
+        {"an unknown key's value 20 levels deep",
+         Rtc(R"("options": {"x.task_options.zz": )" + nested(20, "[", "]") + "}"), ""},
+        {"an unknown key's value at the limit (61 levels in the contract's 3)",
+         Rtc(R"("options": {"x.task_options.zz": )" + nested(61, "[", "]") + "}"), ""},
+        {"an unknown key's value one level deeper",
+         Rtc(R"("options": {"x.task_options.zz": )" + nested(62, "[", "]") + "}"), tooDeep},
+        {"an unknown key's arrays 100,000 levels deep",
+         Rtc(R"("options": {"x.task_options.zz": )" + nested(100000, "[", "]") + "}"), tooDeep},
+        {"an unknown key's objects 100,000 levels deep",
+         Rtc(R"("options": {"x.task_options.zz": )" + nested(100000, R"({"a":)", "}") + "}"),
+         tooDeep},
+        {"a known option's value 100,000 levels deep",
+         Rtc(R"("options": {"x.task_options.secret": )" + nested(100000, "[", "]") + "}"), tooDeep},
+        {"a member the reader ignores",
+         Rtc(R"("ignored": )" + nested(100000, "[", "]")), tooDeep},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.error, RtcError(iface, c.contract)) << c.label;
+}
+
+// A message that quotes a wrong value shows its first 200 bytes, never a
+// part of a character.
+TEST(CLI_ResolvedToolContract, a_wrong_value_is_quoted_up_to_a_bounded_length)
+{
+    const Interface iface = tests::SampleInterface();
+    const std::string prefix = "Zorvik::CLI::ResolvedToolContract - value ";
+    const std::string suffix = " for option secret is not a boolean";
+    struct Case
+    {
+        std::string value;
+        std::string quoted;
+    };
+    const std::string deep = std::string(60, '[') + std::string(60, ']');
+    std::string ones = "[1";
+    for (int i = 1; i < 150; ++i)
+        ones += ",1";
+    ones += "]";
+    const std::vector<Case> cases{
+        {deep, deep},
+        {"\"" + std::string(198, 'x') + "\"", "\"" + std::string(198, 'x') + "\""},
+        {"\"" + std::string(100000, 'x') + "\"", "\"" + std::string(199, 'x') + "..."},
+        // The two bytes of one character would straddle the cut: both are left out.
+        {"\"" + std::string(198, 'x') + "\xC3\xA9\"", "\"" + std::string(198, 'x') + "..."},
+        {ones, ones.substr(0, 200) + "..."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(prefix + c.quoted + suffix,
+                  RtcError(iface, Rtc(R"("options": {"x.task_options.secret": )" + c.value + "}")))
+            << c.value.substr(0, 20);
+    }
+}

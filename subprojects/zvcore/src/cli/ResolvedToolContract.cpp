@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <istream>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "utility/NestingCheckedText.h"
 
 namespace Zorvik {
 namespace CLI {
@@ -36,11 +39,28 @@ std::vector<std::string> SplitOnDots(const std::string& key)
     return pieces;
 }
 
+// How much of a value a message quotes: a wrong value may be as large as
+// the file, and one line of the log should still show what was wrong.
+constexpr size_t MaxQuotedValueBytes = 200;
+
+// The value in compact JSON form, cut after MaxQuotedValueBytes bytes (never
+// inside a UTF-8 sequence) with "..." in place of the rest.
+std::string QuotedValue(const nlohmann::json& value)
+{
+    std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (text.size() <= MaxQuotedValueBytes) return text;
+    size_t cut = MaxQuotedValueBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    text.resize(cut);
+    return text + "...";
+}
+
 [[noreturn]] void WrongType(const std::string& id, const nlohmann::json& value,
                             const char* expected)
 {
-    throw std::runtime_error{std::string{Prefix} + "value " + value.dump() + " for option " + id +
-                             " is not " + expected};
+    throw std::runtime_error{std::string{Prefix} + "value " + QuotedValue(value) + " for option " +
+                             id + " is not " + expected};
 }
 
 bool IsIntegral(const nlohmann::json& value)
@@ -99,7 +119,7 @@ uint16_t ProcessorCount(const nlohmann::json& value)
     if (!value.is_number()) return value.get<uint16_t>();  // a boolean, or the library's type error
     const double number = value.get<double>();
     if (!IsIntegral(value) || number < 0 || number > std::numeric_limits<uint16_t>::max())
-        throw std::runtime_error{std::string{Prefix} + "value " + value.dump() +
+        throw std::runtime_error{std::string{Prefix} + "value " + QuotedValue(value) +
                                  " for nproc is not a whole number from 0 to 65535"};
     return static_cast<uint16_t>(number);
 }
@@ -157,6 +177,22 @@ const nlohmann::json& Member(const nlohmann::json& object, const char* key)
     return found == object.end() ? Null : *found;
 }
 
+// The whole stream as one JSON value. Text nested deeper than
+// Utility::MaxJsonNesting is refused before the reader gets it: copying or
+// printing such a value would run out of stack.
+nlohmann::json ParseBoundedJson(std::istream& in)
+{
+    Utility::NestingCheckedText text{*in.rdbuf()};
+    std::istream json{&text};
+    try {
+        return nlohmann::json::parse(json);
+    } catch (const nlohmann::json::parse_error&) {
+        if (text.NestsTooDeep())
+            throw std::runtime_error{std::string{Prefix} + Utility::NestingCheckedText::TooDeepMessage()};
+        throw;
+    }
+}
+
 }  // namespace
 
 ResolvedToolContract::ResolvedToolContract(const Interface& interface)
@@ -171,7 +207,7 @@ Results ResolvedToolContract::Parse(std::istream& in)
     Results results{d_->Iface};
     results.SetFromRTC(true);
 
-    const nlohmann::json document = nlohmann::json::parse(in);
+    const nlohmann::json document = ParseBoundedJson(in);
     const nlohmann::json& rtc = Member(document, "resolved_tool_contract");
 
     RegisterOptions(d_->Iface, Member(rtc, "options"), results);
