@@ -121,10 +121,10 @@ using FileIdentity = std::pair<dev_t, ino_t>;
 
 FileIdentity IdentityOf(const struct stat& info) { return {info.st_dev, info.st_ino}; }
 
-// The files a run uses: `paths` (links followed, as the run opens them) and
-// the file the current logger writes to. The logger's descriptor stands for
-// a log file however its name was spelled, and for a redirected standard
-// stream as well.
+// The files a run uses: `paths` (links followed, as the run opens them), the
+// file the current logger writes to and the files behind the standard
+// streams. The descriptors stand for a log file however its name was
+// spelled, and for a standard stream redirected to a file of any name.
 std::vector<FileIdentity> FilesInUse(const std::vector<std::string>& paths)
 {
     std::vector<FileIdentity> files;
@@ -132,7 +132,8 @@ std::vector<FileIdentity> FilesInUse(const std::vector<std::string>& paths)
     for (const std::string& path : paths)
         if (::stat(path.c_str(), &info) == 0) files.push_back(IdentityOf(info));
     const int log = Logging::Logger::Current().RawDescriptor();
-    if (log >= 0 && ::fstat(log, &info) == 0) files.push_back(IdentityOf(info));
+    for (const int fd : {log, STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+        if (fd >= 0 && ::fstat(fd, &info) == 0) files.push_back(IdentityOf(info));
     return files;
 }
 
@@ -223,6 +224,20 @@ std::vector<std::string> InputFilesOf(const std::string& input)
     return files;
 }
 
+std::vector<std::string> FilesNamedIn(const CLI::Results& options)
+{
+    std::vector<std::string> files = options.PositionalArguments();
+    std::vector<std::string> ids = options.UnknownOptionIds();
+    for (const CLI::Option& option : options.SourceInterface().Options())
+        ids.push_back(option.Id());
+    for (const std::string& id : ids) {
+        const nlohmann::json& value = options[id];
+        if (value.is_string() && !value.get<std::string>().empty())
+            files.push_back(value.get<std::string>());
+    }
+    return files;
+}
+
 BAM::DataSetType InputDataSetType(const std::string& input)
 {
     try {
@@ -285,10 +300,17 @@ void OutputSet::PrepareTargets(const std::vector<std::string>& filenames, const 
     // its outputs leaves the folder as it found it.
     for (const std::string& filename : filenames)
         CheckTarget(filename);
-    const std::vector<FileIdentity> inUse = FilesInUse(resolvedInputs_);
+    std::vector<std::string> used = resolvedInputs_;
+    used.insert(used.end(), keptFiles_.begin(), keptFiles_.end());
+    const std::vector<FileIdentity> inUse = FilesInUse(used);
     for (const std::string& filename : filenames)
         for (const std::string& path : TemporaryNamesOf(filename))
             RemoveStaleTemporary(path, inUse, function);
+}
+
+void OutputSet::KeepFiles(const std::vector<std::string>& paths)
+{
+    keptFiles_.insert(keptFiles_.end(), paths.begin(), paths.end());
 }
 
 internal::OutputEntry& OutputSet::Add(const std::string& filename)

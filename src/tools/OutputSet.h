@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/Results.h"
 #include "dataset/DataSetType.h"
 
 namespace Zorvik {
@@ -61,12 +62,18 @@ public:
     /// temporaries of this set (`filename` + "." + 16 lower-case hexadecimal
     /// digits + ".tmp"). Call it before adding these names, so that the
     /// temporaries are those of an earlier run. A file that this run uses is
-    /// never removed, whatever its name: an input, or the file the current
-    /// logger writes to (its raw descriptor), each compared by identity
-    /// (device and inode), so a hard link or another spelling of the path is
-    /// kept too. Every removal and every file kept is logged at INFO under
-    /// `function`.
+    /// never removed, whatever its name: an input, a file given to KeepFiles,
+    /// the file the current logger writes to (its raw descriptor), and the
+    /// files behind standard input, output and error, each compared by
+    /// identity (device and inode), so a hard link or another spelling of the
+    /// path is kept too. Every removal and every file kept is logged at INFO
+    /// under `function`.
     void PrepareTargets(const std::vector<std::string>& filenames, const char* function);
+
+    /// Files that PrepareTargets never removes though the run may not read
+    /// them: the files the run was given (FilesNamedIn). Unlike the inputs,
+    /// an output may replace them.
+    void KeepFiles(const std::vector<std::string>& paths);
 
     /// A text output: the stream writes to its temporary file; every write
     /// error is kept and reported by Commit.
@@ -95,6 +102,7 @@ private:
     internal::OutputEntry& Add(const std::string& filename);
 
     std::vector<std::string> resolvedInputs_;
+    std::vector<std::string> keptFiles_;
     std::vector<std::unique_ptr<internal::OutputEntry>> entries_;
     bool committed_ = false;
     bool discarded_ = false;
@@ -103,6 +111,12 @@ private:
 /// The files a run reads through `input`: the file itself and, for a
 /// dataset, every file it names, with the .zqi index of each BAM file.
 std::vector<std::string> InputFilesOf(const std::string& input);
+
+/// Every file a run was given, whether it reads it or not: its positional
+/// arguments, the text of every option that holds one (a log file, the
+/// resolved tool contract itself, the files a contract maps to options) and
+/// of every option a contract gave that the tool does not have.
+std::vector<std::string> FilesNamedIn(const CLI::Results& options);
 
 /// The dataset type of an input file; std::runtime_error naming the file
 /// when it cannot be read as a dataset.

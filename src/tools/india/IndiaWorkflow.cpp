@@ -227,6 +227,7 @@ int IndiaWorkflow::Runner(const Zorvik::CLI::Results& options)
     for (auto& file : Utility::InputFilesOf(settings.InputFiles[1]))
         inputFiles.push_back(std::move(file));
     Utility::OutputSet outputs{inputFiles};
+    outputs.KeepFiles(Utility::FilesNamedIn(options));
     // Also removes what a killed run writing these outputs left behind.
     outputs.PrepareTargets({reportCsv, summaryJson, ConsensusReadSetName(bamFile), bamFile,
                             bamFile + ".zqi"},

@@ -147,6 +147,7 @@ int SierraWorkflow::Runner(const Zorvik::CLI::Results& options)
     std::vector<std::string> inputFiles = Utility::InputFilesOf(inputFile);
     if (useClusterFile) inputFiles.push_back(settings.InputFiles[2]);
     Utility::OutputSet outputs{inputFiles};
+    outputs.KeepFiles(Utility::FilesNamedIn(options));
     std::vector<std::string> outputNames{prefix + ".cluster"};
     if (!settings.NoConsensus) {
         outputNames.push_back(prefix + ".fasta");

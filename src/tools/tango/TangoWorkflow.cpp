@@ -328,6 +328,7 @@ int TangoWorkflow::Runner(const Zorvik::CLI::Results& options)
     for (auto& file : Utility::InputFilesOf(subreadInput))
         inputFiles.push_back(std::move(file));
     Utility::OutputSet outputs{inputFiles};
+    outputs.KeepFiles(Utility::FilesNamedIn(options));
     // Also removes what a killed run writing these outputs left behind.
     outputs.PrepareTargets(outputNames, "Runner");
     if (settings.WriteFastx)

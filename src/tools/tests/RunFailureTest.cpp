@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include <htslib/bgzf.h>
+
 #include "CommandOutput.h"
 #include "index/ZqiFile.h"
 #include "io/BamFile.h"
@@ -77,6 +79,24 @@ std::string FilteredDataSet(const TempDir& dir, const std::string& bam, const st
 }
 
 std::string Bytes(const std::string& path) { return TempDir::Read(path); }
+
+// A copy of a BAM file whose last record lacks its final `bytes` bytes, in
+// an otherwise well-formed file (its header and end-of-file block intact).
+std::string BamWithItsLastRecordCut(const TempDir& dir, const std::string& bam, size_t bytes)
+{
+    BGZF* in = bgzf_open(bam.c_str(), "r");
+    std::string raw;
+    char buffer[1 << 16];
+    ssize_t got = 0;
+    while ((got = bgzf_read(in, buffer, sizeof(buffer))) > 0)
+        raw.append(buffer, static_cast<size_t>(got));
+    bgzf_close(in);
+    const std::string cut = dir.File("cut.bam");
+    BGZF* out = bgzf_open(cut.c_str(), "w");
+    EXPECT_EQ(static_cast<ssize_t>(raw.size() - bytes), bgzf_write(out, raw.data(), raw.size() - bytes));
+    EXPECT_EQ(0, bgzf_close(out));
+    return cut;
+}
 
 }  // namespace
 
@@ -437,5 +457,90 @@ TEST(RunFailure, TheNextRunRemovesTheTemporariesOfAKilledRun)
         expected.insert(matchingFolder);
         const auto files = FilesIn(folder);
         EXPECT_EQ(expected, std::set<std::string>(files.begin(), files.end()));
+    }
+}
+
+// A file the run was given is never taken for a killed run's temporary,
+// whatever its name: the resolved tool contract, a positional argument the
+// tool passes over, and the files behind the standard streams.
+TEST(RunFailure, TheCleanUpNeverRemovesAFileTheRunWasGiven)
+{
+    TempDir dir;
+    const std::string input = SmallBam(dir, "in", 40);
+    ASSERT_EQ(0, RunTavrin3({"cluster", input, dir.File("t.bam")}).status);
+    const std::string cut = BamWithItsLastRecordCut(dir, dir.File("t.bam"), 50);
+    const std::string tmp = ".0123456789abcdef.tmp";
+    const std::string subreads = Small + "subreads.subreadset.xml";
+    struct Case
+    {
+        std::string folder;  // in dir, holding the outputs
+        std::string given;   // in the folder, named like a temporary of an output
+        std::vector<std::string> args;
+        Zorvik::tests::Redirects redirects;
+        int status;
+    };
+    const auto in = [&dir](const std::string& folder, const std::string& name) {
+        return dir.File(folder + "/" + name);
+    };
+    const std::vector<Case> cases{
+        {"contract", "unpolished.cluster" + tmp,
+         {"cluster", "--resolved-tool-contract", in("contract", "unpolished.cluster" + tmp)},
+         {},
+         0},
+        {"ignored", "s.csv" + tmp,
+         {"summarize", dir.File("t.transcriptset.xml"), in("ignored", "s.csv" + tmp),
+          in("ignored", "s.csv"), "--log-level", "INFO"},
+         {},
+         0},
+        // Summarize logs to standard output: its error line goes to standard
+        // error, which must still be there to be read.
+        {"stderr", "s.csv" + tmp,
+         {"summarize", cut, in("stderr", "s.csv")},
+         {"", "", in("stderr", "s.csv" + tmp)},
+         1},
+        {"refine", "o.bam" + tmp,
+         {"refine", input, Small + "primers.fasta", in("refine", "o.bam"), "--log-level", "INFO"},
+         {"", in("refine", "o.bam" + tmp), ""},
+         0},
+        {"cluster", "o.fasta" + tmp,
+         {"cluster", input, in("cluster", "o.bam"), "--log-level", "INFO"},
+         {"", in("cluster", "o.fasta" + tmp), ""},
+         0},
+        {"polish", "p.hq.fasta.gz" + tmp,
+         {"polish", dir.File("t.transcriptset.xml"), subreads, in("polish", "p.bam"), "-j", "2",
+          "--log-level", "INFO"},
+         {"", in("polish", "p.hq.fasta.gz" + tmp), ""},
+         0},
+        {"stdin", "o.cluster" + tmp,
+         {"cluster", input, in("stdin", "o.bam"), "--log-level", "INFO"},
+         {in("stdin", "o.cluster" + tmp), "", ""},
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        std::filesystem::create_directory(dir.File(c.folder));
+        const std::string given = in(c.folder, c.given);
+        if (c.folder == "contract") {
+            dir.Write(c.folder + "/" + c.given, R"({"resolved_tool_contract": {"options": {},
+                "log_level": "INFO", "nproc": 1, "input_files": [")" + input + R"("],
+                "output_files": [")" + in("contract", "unpolished.transcriptset.xml") + R"("]}})");
+        } else if (c.redirects.out.empty() && c.redirects.err.empty()) {
+            dir.Write(c.folder + "/" + c.given, "given to the run");
+        }
+        const std::string before = Bytes(given);
+        const auto run = RunTavrin3(c.args, c.redirects);
+        EXPECT_EQ(c.status, run.status) << run.out << run.err;
+        if (!std::filesystem::exists(given)) {
+            ADD_FAILURE() << "removed: " << given;
+            continue;
+        }
+        if (!c.redirects.err.empty()) {
+            EXPECT_THAT(Bytes(given), HasSubstr("ERROR: corrupted BAM file: ")) << run.out;
+            continue;
+        }
+        const std::string log = run.out + run.err;
+        EXPECT_THAT(log, HasSubstr("Kept a file named like a temporary file, as this run uses it: " +
+                                   given));
+        if (c.redirects.out.empty()) EXPECT_EQ(before, Bytes(given));
     }
 }

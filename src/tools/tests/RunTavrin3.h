@@ -65,15 +65,26 @@ struct ProcessResult
     int status = -1;  // exit status, or -1 when ended by a signal
 };
 
+// Files that the run's standard streams are redirected to, as a shell's
+// "<", ">" and "2>" do (output files are truncated); an empty name keeps the
+// test's own standard input, and a file of the helper's own for the others.
+struct Redirects
+{
+    std::string in;
+    std::string out;
+    std::string err;
+};
+
 // Runs the built tavrin3 with the arguments, as a user would from a shell
 // whose standard output is not a terminal; a file-size limit in bytes
-// (ulimit -f) applies when one is given.
-inline ProcessResult RunTavrin3(const std::vector<std::string>& args,
+// (ulimit -f) applies when one is given. The result holds what the run wrote
+// to its standard output and error, wherever they went.
+inline ProcessResult RunTavrin3(const std::vector<std::string>& args, const Redirects& redirects,
                                 long long fileSizeLimit = -1)
 {
     TempDir dir;
-    const std::string outPath = dir.File("stdout");
-    const std::string errPath = dir.File("stderr");
+    const std::string outPath = redirects.out.empty() ? dir.File("stdout") : redirects.out;
+    const std::string errPath = redirects.err.empty() ? dir.File("stderr") : redirects.err;
     std::vector<std::string> all{TAVRIN3_EXECUTABLE};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -87,6 +98,7 @@ inline ProcessResult RunTavrin3(const std::vector<std::string>& args,
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(out, 1);
         dup2(err, 2);
+        if (!redirects.in.empty()) dup2(open(redirects.in.c_str(), O_RDONLY), 0);
         if (fileSizeLimit >= 0) {
             rlimit limit{};
             limit.rlim_cur = static_cast<rlim_t>(fileSizeLimit);
@@ -103,6 +115,12 @@ inline ProcessResult RunTavrin3(const std::vector<std::string>& args,
     result.err = TempDir::Read(errPath);
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return result;
+}
+
+inline ProcessResult RunTavrin3(const std::vector<std::string>& args,
+                                long long fileSizeLimit = -1)
+{
+    return RunTavrin3(args, Redirects{}, fileSizeLimit);
 }
 
 }  // namespace tests

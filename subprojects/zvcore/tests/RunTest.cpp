@@ -98,6 +98,8 @@ TEST(CLI_Run, resolved_contract_replaces_the_command_line)
     EXPECT_TRUE(recorded.results->IsFromRTC());
     EXPECT_EQ(json(7), (*recorded.results)["numthreads"]);
     EXPECT_EQ((std::vector<std::string>{"in.bam", "out.bam"}), recorded.results->PositionalArguments());
+    // The results name the contract they came from.
+    EXPECT_EQ(json(rtc), (*recorded.results)["rtc_provided"]);
 }
 
 TEST(CLI_Run, unusable_resolved_contract_is_an_error_naming_the_file)

@@ -200,6 +200,9 @@ TEST(OutputSet, PrepareTargetsRemovesWhatAKilledRunLeftButNoInput)
     dir.Write("o.txt.aaaaaaaaaaaaaaaa.tmp", "partial");
     dir.Write("o.txt.0123.tmp", "not a temporary");
     OutputSet outputs{{input, dir.File("alias/o.txt.cccccccccccccccc.tmp")}};
+    // A file the run was given but does not read.
+    dir.Write("o.txt.dddddddddddddddd.tmp", "given");
+    outputs.KeepFiles({dir.File("alias/o.txt.dddddddddddddddd.tmp")});
 
     // A name that cannot be an output stops it before anything is removed.
     std::filesystem::create_directory(dir.File("folder"));
@@ -212,6 +215,7 @@ TEST(OutputSet, PrepareTargetsRemovesWhatAKilledRunLeftButNoInput)
     EXPECT_FALSE(std::filesystem::exists(dir.File("o.txt.aaaaaaaaaaaaaaaa.tmp")));
     EXPECT_EQ("input", TempDir::Read(dir.File("o.txt.bbbbbbbbbbbbbbbb.tmp")));
     EXPECT_EQ("second input", TempDir::Read(dir.File("o.txt.cccccccccccccccc.tmp")));
+    EXPECT_EQ("given", TempDir::Read(dir.File("o.txt.dddddddddddddddd.tmp")));
     EXPECT_EQ("not a temporary", TempDir::Read(dir.File("o.txt.0123.tmp")));
 
     // Once added, a name is this run's own.

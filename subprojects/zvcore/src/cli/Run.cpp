@@ -61,7 +61,14 @@ int RunWithArguments(const std::vector<std::string>& args, const Interface& inte
             return 0;
         }
         const std::string rtcPath = results["rtc_provided"].get<std::string>();
-        if (!rtcPath.empty()) return handler(ReadResolvedToolContract(interface, rtcPath));
+        if (!rtcPath.empty()) {
+            Results resolved = ReadResolvedToolContract(interface, rtcPath);
+            // The run keeps the name of the file it was given, as on a
+            // command line: the contract is one of the files it must leave
+            // alone.
+            resolved.RegisterOptionValue("rtc_provided", rtcPath);
+            return handler(resolved);
+        }
     }
     return handler(results);
 }
