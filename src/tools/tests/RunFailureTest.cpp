@@ -22,7 +22,9 @@
 #include <htslib/bgzf.h>
 
 #include "CommandOutput.h"
+#include "index/ZqiBuilder.h"
 #include "index/ZqiFile.h"
+#include "io/TempFileProducer.h"
 #include "io/BamFile.h"
 #include "tests/RunTavrin3.h"
 
@@ -428,13 +430,21 @@ TEST(RunFailure, TheNextRunRemovesTheTemporariesOfAKilledRun)
     // Names outside the pattern and temporaries of outputs these runs do not write.
     const std::vector<std::string> others{"o.bam.0123.tmp", "o.bam.0123456789ABCDEF.tmp",
                                           "o.bam" + tmp + ".old", "q.bam" + tmp,
-                                          "o.hq.fasta.gz" + tmp};
+                                          "o.hq.fasta.gz" + tmp, "q.bam.zqi" + tmp + tmp};
+    // The index builder's files are temporaries of the index's temporary.
+    const auto leftovers = [&tmp](const std::string& output) {
+        std::vector<std::string> names{output + tmp};
+        if (output.size() > 4 && output.compare(output.size() - 4, 4, ".zqi") == 0)
+            names.push_back(output + tmp + ".fedcba9876543210.tmp");
+        return names;
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder);
         const std::string folder = dir.File(c.folder) + "/";
         std::filesystem::create_directory(folder);
         for (const auto& output : c.outputs)
-            dir.Write(c.folder + "/" + output + tmp, "partial");
+            for (const auto& leftover : leftovers(output))
+                dir.Write(c.folder + "/" + leftover, "partial");
         for (const auto& other : others)
             dir.Write(c.folder + "/" + other, "someone else's");
         const std::string matchingFolder = c.outputs.front() + ".1111111111111111.tmp";
@@ -447,9 +457,10 @@ TEST(RunFailure, TheNextRunRemovesTheTemporariesOfAKilledRun)
         // summarize logs to standard output, the others to standard error.
         const std::string log = run.out + run.err;
         for (const auto& output : c.outputs)
-            EXPECT_THAT(log, HasSubstr("Removed temporary file of an earlier, interrupted run: " +
-                                       folder + output + tmp))
-                << output;
+            for (const auto& leftover : leftovers(output))
+                EXPECT_THAT(log, HasSubstr("Removed temporary file of an earlier, interrupted run: " +
+                                           folder + leftover))
+                    << leftover;
         for (const auto& other : others)
             EXPECT_EQ("someone else's", Bytes(folder + other)) << other;
         std::set<std::string> expected{c.outputs.begin(), c.outputs.end()};
@@ -541,6 +552,52 @@ TEST(RunFailure, TheCleanUpNeverRemovesAFileTheRunWasGiven)
         const std::string log = run.out + run.err;
         EXPECT_THAT(log, HasSubstr("Kept a file named like a temporary file, as this run uses it: " +
                                    given));
-        if (c.redirects.out.empty()) EXPECT_EQ(before, Bytes(given));
+        if (c.redirects.out.empty()) {
+            EXPECT_EQ(before, Bytes(given));
+        }
+    }
+}
+
+// A run killed outright while it builds an index leaves the builder's files
+// beside its own temporaries; the next run writing the same outputs removes
+// them all, also where the names leave no room for the usual suffix.
+TEST(RunFailure, TheNextRunRemovesWhatAKilledIndexBuildLeft)
+{
+    TempDir dir;
+    const std::string input = SmallBam(dir, "in", 40);
+    for (const std::string& prefix : {std::string{"o"}, std::string(225, 'n')}) {
+        SCOPED_TRACE(prefix.size());
+        const std::string folder = dir.File("run" + std::to_string(prefix.size())) + "/";
+        std::filesystem::create_directory(folder);
+        // The killed run: the set's temporary of the index, the builder's
+        // spill file grown past its first blocks, and its unfinished index.
+        const pid_t pid = fork();
+        if (pid == 0) {
+            Zorvik::BAM::TempFileProducer index{folder + prefix + ".bam.zqi"};
+            Zorvik::BAM::ZqiBuilder builder{index.TempFilename(), -1, 1};
+            for (int i = 0; i < 40000; ++i)
+                builder.AddRow(Zorvik::BAM::internal::ZqiRowValues{});
+            Zorvik::BAM::TempFileProducer unfinished{index.TempFilename()};
+            raise(SIGKILL);
+        }
+        int raw = 0;
+        waitpid(pid, &raw, 0);
+        ASSERT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == SIGKILL);
+        const std::vector<std::string> left = FilesIn(folder);
+        ASSERT_EQ(3u, left.size());
+
+        const auto run = RunTavrin3({"refine", input, Small + "primers.fasta", folder + prefix + ".bam",
+                                     "--log-level", "INFO"});
+        ASSERT_EQ(0, run.status) << run.err;
+        for (const auto& name : left)
+            EXPECT_THAT(run.err, HasSubstr("Removed temporary file of an earlier, interrupted run: " +
+                                           folder + name));
+        const std::vector<std::string> outputs{".bam", ".bam.zqi", ".consensusreadset.xml",
+                                               ".filter_summary.json", ".report.csv"};
+        std::set<std::string> expected;
+        for (const auto& output : outputs)
+            expected.insert(prefix + output);
+        const auto files = FilesIn(folder);
+        EXPECT_EQ(expected, std::set<std::string>(files.begin(), files.end()));
     }
 }

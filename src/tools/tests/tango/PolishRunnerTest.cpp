@@ -630,6 +630,7 @@ TEST_F(PolishRunner, TemporariesOfAKilledRunAreRemovedByTheNext)
     const std::string input = Subset(dir, Unpolished(), "in", SmallClusters(1));
     const std::vector<std::string> stale{"p.bam.0123456789abcdef.tmp",
                                          "p.bam.zqi.fedcba9876543210.tmp",
+                                         "p.bam.zqi.fedcba9876543210.tmp.1111222233334444.tmp",
                                          "p.transcriptset.xml.00000000deadbeef.tmp",
                                          "p.hq.fastq.gz.aaaaaaaaaaaaaaaa.tmp",
                                          "p.cluster_report.csv.0000000000000001.tmp"};

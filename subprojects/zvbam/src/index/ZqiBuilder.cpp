@@ -1,7 +1,9 @@
 #include "index/ZqiBuilder.h"
 
 #include <cstdio>
+#include <exception>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -11,8 +13,7 @@
 
 #include "index/ZqiByteOrder.h"
 #include "index/ZqiIndexIo.h"
-#include "index/ZqiTempFile.h"
-#include "utility/TemporaryFiles.h"
+#include "io/TempFileProducer.h"
 
 namespace Zorvik {
 namespace BAM {
@@ -100,17 +101,22 @@ public:
                       const size_t numThreads)
         : indexName{std::move(zqiFilename)}, level{compressionLevel}, threads{numThreads}
     {
-        const std::string spillPrefix = indexName + ".build";
-        const int fd = CreateExclusiveFile(spillPrefix, spillName,
-                                           "index builder could not open temp file: " +
-                                               spillPrefix);
+        // Named as a temporary of the index, so that a later run writing the
+        // same index removes it should this process be killed outright.
+        try {
+            spillFile = std::make_unique<TempFileProducer>(indexName);
+        } catch (const std::exception& e) {
+            throw std::runtime_error{std::string{"index builder could not open temp file: "} +
+                                     e.what()};
+        }
+        spillName = spillFile->TempFilename();
+        const int fd = spillFile->ReleaseDescriptor();
         spill = ::fdopen(fd, "w+b");
         if (!spill) {
             ::close(fd);
-            ::unlink(spillName.c_str());
+            spillFile.reset();
             throw std::runtime_error{"index builder could not open temp file: " + spillName};
         }
-        spillRegistration = Utility::TemporaryFileRegistration{spillName};
         if (withReferences) {
             references = std::make_unique<ZqiReferenceRanges>(numReferenceSequences);
         }
@@ -163,14 +169,17 @@ public:
     void Close()
     {
         if (closed) return;
-        std::string outName;
+        std::unique_ptr<TempFileProducer> outFile;
         BGZF* out = nullptr;
         try {
             ForEachColumn([this](auto& column) { column.WriteTo(spill, spillName); });
 
-            const int fd = CreateExclusiveFile(indexName + ".tmp", outName,
-                                               "could not open output file");
-            outRegistration = Utility::TemporaryFileRegistration{outName};
+            try {
+                outFile = std::make_unique<TempFileProducer>(indexName);
+            } catch (const std::exception& e) {
+                throw std::runtime_error{std::string{"could not open output file: "} + e.what()};
+            }
+            const int fd = outFile->ReleaseDescriptor();
             const std::string mode = "wb" + std::to_string(level);
             out = bgzf_dopen(fd, mode.c_str());
             if (!out) {
@@ -189,15 +198,14 @@ public:
             if (bgzf_close(finished) != 0) {
                 throw std::runtime_error{"could not finish ZQI index file: " + indexName};
             }
-            if (std::rename(outName.c_str(), indexName.c_str()) != 0) {
+            try {
+                outFile->Commit();
+            } catch (const std::exception&) {
                 throw std::runtime_error{"could not move ZQI index into place: " + indexName};
             }
-            outName.clear();
-            outRegistration.Release();
         } catch (...) {
             if (out) bgzf_close(out);
-            if (!outName.empty()) ::unlink(outName.c_str());
-            outRegistration.Release();
+            outFile.reset();  // removes an unfinished index
             DiscardSpill();
             closed = true;
             throw;
@@ -217,9 +225,8 @@ public:
         if (spill) {
             std::fclose(spill);
             spill = nullptr;
-            ::unlink(spillName.c_str());
-            spillRegistration.Release();
         }
+        spillFile.reset();
     }
 
     template <typename Fn>
@@ -302,11 +309,11 @@ public:
     }
 
     std::string indexName;
+    // Removed when the build ends, and should the process end on a signal
+    // or through exit(), as the unfinished index is.
+    std::unique_ptr<TempFileProducer> spillFile;
     std::string spillName;
     FILE* spill = nullptr;
-    // Both temporary files go should the process end on a signal or exit().
-    Utility::TemporaryFileRegistration spillRegistration;
-    Utility::TemporaryFileRegistration outRegistration;
     int level;
     size_t threads;
 

@@ -83,7 +83,9 @@ private:
 // The spill file is created exclusively under a unique name and is removed
 // whether the build succeeds or fails. The index is written under a temporary
 // name and moved into place only once it is complete, so a failed build never
-// leaves a file that looks like a finished index.
+// leaves a file that looks like a finished index. Both are named as
+// temporaries of the index (io/TempFileProducer.h), so a run that writes the
+// same index again knows them should a build be killed outright.
 class ZqiBuilder
 {
 public:

@@ -1,6 +1,7 @@
 #include "io/TempFileProducer.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,15 +17,57 @@ namespace {
 
 constexpr size_t SuffixDigits = 16;
 const std::string TempExtension = ".tmp";
+// "." + the digits + ".tmp"
+constexpr size_t SuffixLength = 1 + SuffixDigits + 4;
+
+std::string Hex(const uint64_t value)
+{
+    char digits[SuffixDigits + 1];
+    std::snprintf(digits, sizeof(digits), "%016llx", static_cast<unsigned long long>(value));
+    return digits;
+}
 
 std::string RandomSuffix()
 {
     thread_local std::mt19937_64 generator{std::random_device{}() ^
                                            static_cast<uint64_t>(::getpid())};
-    char suffix[SuffixDigits + 1];
-    std::snprintf(suffix, sizeof(suffix), "%016llx",
-                  static_cast<unsigned long long>(generator()));
-    return suffix;
+    return Hex(generator());
+}
+
+std::string BaseName(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Whether the name ends in "." + 16 lower-case hexadecimal digits + ".tmp".
+bool EndsInTempSuffix(const std::string& name)
+{
+    if (name.size() <= SuffixLength) return false;
+    const size_t dot = name.size() - SuffixLength;
+    if (name[dot] != '.') return false;
+    for (size_t i = dot + 1; i < dot + 1 + SuffixDigits; ++i) {
+        const char c = name[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return name.compare(dot + 1 + SuffixDigits, TempExtension.size(), TempExtension) == 0;
+}
+
+// The stem of the short temporary names of a target (a name without
+// folder): "." + 16 hexadecimal digits of a fixed hash (64-bit FNV-1a) of the
+// target's name with its temporary suffixes taken off. A temporary of a
+// temporary therefore shares the stem of the final name, which a later run
+// can work out again.
+std::string ShortStem(std::string target)
+{
+    while (EndsInTempSuffix(target))
+        target.resize(target.size() - SuffixLength);
+    uint64_t hash = 14695981039346656037ull;
+    for (const char c : target) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    return "." + Hex(hash);
 }
 
 // A temporary name in the target's folder that does not grow the target's
@@ -34,21 +77,20 @@ std::string ShortTempName(const std::string& target)
 {
     const auto slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash);
-    return folder + "/." + RandomSuffix() + TempExtension;
+    return folder + "/" + ShortStem(BaseName(target)) + "." + RandomSuffix() + TempExtension;
 }
 
 }  // namespace
 
 bool TempFileProducer::IsTempFilenameOf(const std::string& name, const std::string& target)
 {
-    if (name.size() != target.size() + 1 + SuffixDigits + TempExtension.size()) return false;
-    if (name.compare(0, target.size(), target) != 0 || name[target.size()] != '.') return false;
-    const size_t digits = target.size() + 1;
-    for (size_t i = digits; i < digits + SuffixDigits; ++i) {
-        const char c = name[i];
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    const std::string shortStem = ShortStem(target);
+    std::string rest = name;
+    while (EndsInTempSuffix(rest)) {
+        rest.resize(rest.size() - SuffixLength);
+        if (rest == target || rest == shortStem) return true;
     }
-    return name.compare(digits + SuffixDigits, TempExtension.size(), TempExtension) == 0;
+    return false;
 }
 
 TempFileProducer::TempFileProducer(std::string targetFilename)
@@ -61,7 +103,8 @@ TempFileProducer::TempFileProducer(std::string targetFilename)
                                             : targetFilename_ + "." + RandomSuffix() + TempExtension;
         // O_EXCL: never opens an existing file; O_NOFOLLOW: never a link.
         // 0666 leaves the permissions to the umask, as for any new file.
-        fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        // Open for reading too: a scratch file is read back before it goes.
+        fd_ = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd_ >= 0) {
             tempFilename_ = name;
             registration_ = Utility::TemporaryFileRegistration{tempFilename_};

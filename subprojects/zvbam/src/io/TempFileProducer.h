@@ -10,7 +10,8 @@ namespace BAM {
 
 /// A fresh temporary file next to a target file name: created exclusively
 /// under a unique name (never through an existing file or symbolic link),
-/// given the target name only by an explicit, checked Commit. A temporary
+/// open for reading and writing, given the target name only by an explicit,
+/// checked Commit. A temporary
 /// file that was not committed is removed on destruction, so a failed write
 /// never leaves anything under the target name or behind it. While it
 /// exists, the temporary file is also removed should the process end on a
@@ -25,9 +26,13 @@ public:
     TempFileProducer& operator=(const TempFileProducer&) = delete;
 
     /// Whether `name` (a file name without folder) is one this class gives a
-    /// temporary file of a target named `target` (also without folder):
-    /// target + "." + 16 lower-case hexadecimal digits + ".tmp". Such a file
-    /// outlives its run only when the process was killed outright.
+    /// temporary file of a target named `target` (also without folder), or a
+    /// temporary file of such a temporary file, and so on: target + "." + 16
+    /// lower-case hexadecimal digits + ".tmp", once or more. A target whose
+    /// name leaves no room for that suffix gets a hidden name instead: "."
+    /// + 16 hexadecimal digits that a fixed hash of the target's name gives
+    /// (the same for its temporaries' temporaries), then the suffix. Such a
+    /// file outlives its run only when the process was killed outright.
     static bool IsTempFilenameOf(const std::string& name, const std::string& target);
 
     const std::string& TargetFilename() const { return targetFilename_; }

@@ -8,6 +8,7 @@
 
 #include "IndexTestUtils.h"
 #include "index/ZqiBuilder.h"
+#include "io/TempFileProducer.h"
 #include "utility/TemporaryFiles.h"
 #include "index/ZqiRawData.h"
 
@@ -185,31 +186,32 @@ TEST(ZqiBuilderTest, missing_barcode_triples_do_not_set_the_barcode_group)
 
 TEST(ZqiBuilderTest, spill_file_is_private_to_the_build_and_removed)
 {
-    TempDir dir;
-    const std::string name = dir.File("x.zqi");
-    // A planted link at the plain spill name must not be written through.
-    const std::string victim = dir.File("victim");
-    { std::ofstream{victim} << "keep"; }
-    std::filesystem::create_symlink(victim, name + ".build");
-
-    const int registered = Zorvik::Utility::NumRegisteredTemporaryFiles();
-    ZqiBuilder first{name, -1, 1};
-    ZqiBuilder second{name, -1, 1};
-    // Removed also should the process end on a signal or through exit().
-    EXPECT_EQ(registered + 2, Zorvik::Utility::NumRegisteredTemporaryFiles());
-    EXPECT_NE(first.SpillFilename(), second.SpillFilename());
-    EXPECT_EQ(0u, first.SpillFilename().rfind(name + ".build", 0));
-    EXPECT_TRUE(std::filesystem::exists(first.SpillFilename()));
-    first.AddRow(UnmappedRow());
-    first.Close();
-    second.Abandon();
-    EXPECT_FALSE(std::filesystem::exists(first.SpillFilename()));
-    EXPECT_FALSE(std::filesystem::exists(second.SpillFilename()));
-    EXPECT_EQ(registered, Zorvik::Utility::NumRegisteredTemporaryFiles());
-    std::ifstream in{victim};
-    std::string content;
-    in >> content;
-    EXPECT_EQ("keep", content);
+    // The second name leaves no room for a suffix.
+    for (const std::string& index : {std::string{"x.zqi"}, std::string(250, 'n') + ".zqi"}) {
+        SCOPED_TRACE(index.size());
+        TempDir dir;
+        const std::string name = dir.File(index);
+        const int registered = Zorvik::Utility::NumRegisteredTemporaryFiles();
+        ZqiBuilder first{name, -1, 1};
+        ZqiBuilder second{name, -1, 1};
+        // Removed also should the process end on a signal or through exit().
+        EXPECT_EQ(registered + 2, Zorvik::Utility::NumRegisteredTemporaryFiles());
+        EXPECT_NE(first.SpillFilename(), second.SpillFilename());
+        // In the folder of the index, named as a temporary of it: a run that
+        // writes the index again removes it should this one be killed.
+        const std::filesystem::path spill{first.SpillFilename()};
+        EXPECT_EQ(std::filesystem::path{name}.parent_path(), spill.parent_path());
+        EXPECT_TRUE(TempFileProducer::IsTempFilenameOf(spill.filename().string(), index)) << spill;
+        EXPECT_TRUE(std::filesystem::exists(spill));
+        for (int i = 0; i < 40000; ++i)  // more than one block of each column
+            first.AddRow(UnmappedRow());
+        first.Close();
+        second.Abandon();
+        EXPECT_FALSE(std::filesystem::exists(first.SpillFilename()));
+        EXPECT_FALSE(std::filesystem::exists(second.SpillFilename()));
+        EXPECT_EQ(registered, Zorvik::Utility::NumRegisteredTemporaryFiles());
+        EXPECT_EQ(std::vector<std::string>{index}, dir.Entries());
+    }
 }
 
 TEST(ZqiBuilderTest, a_failed_close_reports_and_leaves_nothing_behind)

@@ -31,7 +31,39 @@ TEST(TempFileProducerTest, TellsItsOwnTemporaryNamesFromOthers)
         {"out.bam.0123456789abcdef.TMP", false},
         {"other.bam.0123456789abcdef.tmp", false},
         {"out.bam", false},
+        // A temporary of a temporary (an index builder's files, say).
+        {"out.bam.0123456789abcdef.tmp.fedcba9876543210.tmp", true},
+        {"out.bam.0123456789abcdef.tmp.fedcba9876543210.tmp.0000000000000000.tmp", true},
+        {"out.bam.0123456789abcdef.tmp.fedcba987654321.tmp", false},
+        {"out.bam.0123456789abcdef.tmp.build.fedcba9876543210", false},
+        {"out.bam.x.tmp.0123456789abcdef.tmp", false},
+        {"out.bam.0123456789abcdef.tmp.0123456789abcdef.tmp.old", false},
+        {"other.bam.0123456789abcdef.tmp.fedcba9876543210.tmp", false},
+        {".0123456789abcdef.tmp", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.ours, TempFileProducer::IsTempFilenameOf(c.name, "out.bam")) << c.name;
+}
+
+// A temporary of a target, and a temporary of that temporary, are known as
+// the target's, also where a name leaves no room for the suffix and the
+// temporary is a hidden file named after a hash of the target's name.
+TEST(TempFileProducerTest, TemporariesOfTemporariesAreKnownAsTheTargetsWhateverTheLength)
+{
+    const TempDir dir;
+    const std::string folder = dir.File("");
+    for (const std::string& target :
+         {std::string{"out.bam"}, std::string(230, 'n'), std::string(250, 'n')}) {
+        SCOPED_TRACE(target.size());
+        const TempFileProducer temp{dir.File(target)};
+        const TempFileProducer nested{temp.TempFilename()};
+        for (const std::string& path : {temp.TempFilename(), nested.TempFilename()}) {
+            ASSERT_EQ(folder, path.substr(0, folder.size()));
+            const std::string name = path.substr(folder.size());
+            EXPECT_LE(name.size(), 255u) << name;
+            EXPECT_TRUE(TempFileProducer::IsTempFilenameOf(name, target)) << name;
+            EXPECT_FALSE(TempFileProducer::IsTempFilenameOf(name, target + "x")) << name;
+            EXPECT_FALSE(TempFileProducer::IsTempFilenameOf(name, "out.bam.zqi")) << name;
+        }
+    }
 }
