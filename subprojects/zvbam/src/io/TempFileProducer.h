@@ -11,11 +11,11 @@ namespace BAM {
 /// A fresh temporary file next to a target file name: created exclusively
 /// under a unique name (never through an existing file or symbolic link),
 /// open for reading and writing, given the target name only by an explicit,
-/// checked Commit. A temporary
-/// file that was not committed is removed on destruction, so a failed write
-/// never leaves anything under the target name or behind it. While it
-/// exists, the temporary file is also removed should the process end on a
-/// signal or through exit() (utility/TemporaryFiles.h).
+/// checked Commit. A temporary file that was not committed is removed on
+/// destruction, so a failed write never leaves anything under the target
+/// name or behind it. While it exists, the temporary file is also removed
+/// should the process end on a signal or through exit()
+/// (utility/TemporaryFiles.h).
 class TempFileProducer
 {
 public:

@@ -188,7 +188,8 @@ nlohmann::json ParseBoundedJson(std::istream& in)
         return nlohmann::json::parse(json);
     } catch (const nlohmann::json::parse_error&) {
         if (text.NestsTooDeep())
-            throw std::runtime_error{std::string{Prefix} + Utility::NestingCheckedText::TooDeepMessage()};
+            throw std::runtime_error{std::string{Prefix} +
+                                     Utility::NestingCheckedText::TooDeepMessage()};
         throw;
     }
 }
