@@ -84,6 +84,9 @@ std::string ShortTempName(const std::string& target)
 
 bool TempFileProducer::IsTempFilenameOf(const std::string& name, const std::string& target)
 {
+    // Most names in a folder end otherwise: they are passed over before the
+    // target's name is hashed.
+    if (!EndsInTempSuffix(name)) return false;
     const std::string shortStem = ShortStem(target);
     std::string rest = name;
     while (EndsInTempSuffix(rest)) {
