@@ -126,7 +126,7 @@ TEST(ReadGroupEntryTest, FullDescriptionRoundTrips)
 TEST(ReadGroupEntryTest, ReadingNormalisesFieldsAndDescription)
 {
     const auto entry = ReadGroupEntry::FromSamText(
-        "@RG\tSM:x\tPL:NOT_ZORVIK\tID:abcd1234\tDS:Ipd=ip;Label=lb;CONTROL=yes;Unknown=1;"
+        "@RG\tSM:x\tPL:X1\tID:abcd1234\tDS:Ipd=ip;Label=lb;CONTROL=yes;Unknown=1;"
         "READTYPE=CCS\tXYZ:1");
     EXPECT_EQ("x", entry.Sample());
     EXPECT_FALSE(entry.Control());
