@@ -7,6 +7,7 @@
 
 #include "dataset/DataSet.h"
 #include "io/FileUtils.h"
+#include "utility/BoundedText.h"
 
 namespace Zorvik {
 namespace Utility {
@@ -38,7 +39,7 @@ bool EndsWith(const std::string& name, const std::string& suffix)
            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-std::string OutputPrefix(std::string output, bool* isXml)
+bool FindOutputPrefix(const std::string& output, std::string& prefix, bool* isXml)
 {
     const size_t slash = output.rfind('/');
     const size_t baseStart = slash == std::string::npos ? 0 : slash + 1;
@@ -46,20 +47,31 @@ std::string OutputPrefix(std::string output, bool* isXml)
     const size_t dot = base.rfind('.');
     const std::string extension = dot == std::string::npos ? "" : Lower(base.substr(dot + 1));
 
-    std::string prefix = output;
+    std::string found = output;
     if (extension == "xml") {
         if (isXml) *isXml = true;
-        EraseFirst(prefix, ".transcriptset.xml", baseStart);
-        EraseFirst(prefix, ".consensusreadset.xml", baseStart);
-        EraseFirst(prefix, ".subreadset.xml", baseStart);
+        EraseFirst(found, ".transcriptset.xml", baseStart);
+        EraseFirst(found, ".consensusreadset.xml", baseStart);
+        EraseFirst(found, ".subreadset.xml", baseStart);
     } else if (extension == "bam") {
-        EraseFirst(prefix, ".bam", baseStart);
+        EraseFirst(found, ".bam", baseStart);
     } else if (extension == "cluster") {
-        EraseFirst(prefix, ".cluster", baseStart);
+        EraseFirst(found, ".cluster", baseStart);
     } else if (extension == "csv") {
-        EraseFirst(prefix, ".csv", baseStart);
+        EraseFirst(found, ".csv", baseStart);
     } else {
-        std::cerr << "ERROR: Unknown file extension for output file: " << output << std::endl;
+        return false;
+    }
+    prefix = std::move(found);
+    return true;
+}
+
+std::string OutputPrefix(std::string output, bool* isXml)
+{
+    std::string prefix;
+    if (!FindOutputPrefix(output, prefix, isXml)) {
+        std::cerr << "ERROR: Unknown file extension for output file: " << QuotedPath(output)
+                  << std::endl;
         std::exit(EXIT_FAILURE);
     }
     return prefix;
@@ -74,7 +86,7 @@ void CheckInputOutputArgs(const std::vector<std::string>& args,
     };
     if (args.size() != 2) fail("ERROR: Please provide both arguments: input output");
     const std::string& name = args[0];
-    if (!BAM::PathExists(name)) fail("ERROR: Input data file does not exist: " + name);
+    if (!BAM::PathExists(name)) fail("ERROR: Input data file does not exist: " + QuotedPath(name));
     const BAM::DataSetType type = BAM::DataSet{name}.Type();
     switch (type) {
         case BAM::DataSetType::ALIGNMENT_SET:

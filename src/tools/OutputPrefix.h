@@ -17,6 +17,10 @@ namespace Utility {
 /// output file: <path>" to standard error and ends the process with status 1.
 std::string OutputPrefix(std::string output, bool* isXml);
 
+/// The same prefix without the process ending: false, and `prefix` left
+/// alone, for an extension that names no output.
+bool FindOutputPrefix(const std::string& output, std::string& prefix, bool* isXml = nullptr);
+
 /// Whether a file name ends with the suffix, compared byte for byte (the
 /// tools tell their arguments apart by such suffixes).
 bool EndsWith(const std::string& name, const std::string& suffix);

@@ -17,6 +17,7 @@
 #include "dataset/DataSet.h"
 #include "io/TempFileProducer.h"
 #include "logging/Logging.h"
+#include "utility/BoundedText.h"
 #include "utility/TemporaryFiles.h"
 
 namespace Zorvik {
@@ -112,7 +113,30 @@ std::string RealPath(const std::string& path)
 
 [[noreturn]] void Refuse(const std::string& filename, const std::string& problem)
 {
-    throw std::runtime_error{"Output file " + filename + " " + problem};
+    throw std::runtime_error{"Output file " + QuotedPath(filename) + " " + problem};
+}
+
+std::string BaseName(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Refuses a name that no file can have: found out now, not when the
+// finished outputs are moved into place after all the work.
+void CheckNameFits(const std::string& filename)
+{
+    if (filename.size() >= PATH_MAX)
+        Refuse(filename, "cannot be written: its path is longer than the " +
+                             std::to_string(PATH_MAX - 1) + " bytes a path may have");
+    // A folder that cannot be asked is left to the checks of the folder.
+    errno = 0;
+    const long limit = ::pathconf(FolderOf(filename).c_str(), _PC_NAME_MAX);
+    const std::string name = BaseName(filename);
+    if (limit > 0 && name.size() > static_cast<size_t>(limit))
+        Refuse(filename, "cannot be written: its name is " + std::to_string(name.size()) +
+                             " bytes long, but a name in its folder may have at most " +
+                             std::to_string(limit));
 }
 
 // Which file a name stands for, whatever the spelling of its path or the
@@ -224,9 +248,17 @@ std::vector<std::string> InputFilesOf(const std::string& input)
     return files;
 }
 
+void CheckOutputNamesFit(const std::vector<std::string>& filenames)
+{
+    for (const std::string& filename : filenames)
+        CheckNameFits(filename);
+}
+
 std::vector<std::string> FilesNamedIn(const CLI::Results& options)
 {
-    std::vector<std::string> files = options.PositionalArguments();
+    std::vector<std::string> files = options.GivenTexts();
+    const std::vector<std::string> positionals = options.PositionalArguments();
+    files.insert(files.end(), positionals.begin(), positionals.end());
     std::vector<std::string> ids = options.UnknownOptionIds();
     for (const CLI::Option& option : options.SourceInterface().Options())
         ids.push_back(option.Id());
@@ -243,7 +275,7 @@ BAM::DataSetType InputDataSetType(const std::string& input)
     try {
         return BAM::DataSet{input}.Type();
     } catch (const std::exception& e) {
-        throw std::runtime_error{"Input file " + input + " cannot be read as a dataset: " +
+        throw std::runtime_error{"Input file " + QuotedPath(input) + " cannot be read as a dataset: " +
                                  e.what()};
     }
 }
@@ -273,6 +305,7 @@ OutputSet::~OutputSet() { Discard(); }
 void OutputSet::CheckTarget(const std::string& filename) const
 {
     if (filename.empty()) throw std::runtime_error{"Output file name is empty"};
+    CheckNameFits(filename);
     struct stat info;
     if (::lstat(filename.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode)) Refuse(filename, "is a folder");
@@ -282,9 +315,9 @@ void OutputSet::CheckTarget(const std::string& filename) const
     }
     const std::string folder = FolderOf(filename);
     if (::stat(folder.c_str(), &info) != 0)
-        Refuse(filename, "cannot be written: its folder " + folder + " does not exist");
+        Refuse(filename, "cannot be written: its folder " + QuotedPath(folder) + " does not exist");
     if (!S_ISDIR(info.st_mode))
-        Refuse(filename, "cannot be written: " + folder + " is not a folder");
+        Refuse(filename, "cannot be written: " + QuotedPath(folder) + " is not a folder");
 
     const std::string resolved = OutputEntryPath(filename);
     for (const std::string& input : resolvedInputs_)

@@ -36,9 +36,9 @@ struct OutputEntry;
 ///     outputs.Commit();
 ///
 /// Names are checked when they are added, so a run refuses bad output names
-/// before it starts working: a folder or other non-regular file, a name whose
-/// folder entry is one of the inputs (resolved paths compared), and a name
-/// added twice are refused with
+/// before it starts working: a name too long for its folder, a folder or
+/// other non-regular file, a name whose folder entry is one of the inputs
+/// (resolved paths compared), and a name added twice are refused with
 /// std::runtime_error. CheckTarget runs the same test on a name that the run
 /// may or may not write; PrepareTargets runs it on the names a run is about
 /// to add and clears what a killed run left under them.
@@ -112,11 +112,18 @@ private:
 /// dataset, every file it names, with the .zqi index of each BAM file.
 std::vector<std::string> InputFilesOf(const std::string& input);
 
-/// Every file a run was given, whether it reads it or not: its positional
-/// arguments, the text of every option that holds one (a log file, the
-/// resolved tool contract itself, the files a contract maps to options) and
-/// of every option a contract gave that the tool does not have.
+/// Every file a run was given, whether it reads it or not: every text it was
+/// given (each argument of its command line and, from a resolved tool
+/// contract, every string of the document at any depth), its positional
+/// arguments and the text of every option that holds one. The texts that
+/// name no existing file are simply never matched.
 std::vector<std::string> FilesNamedIn(const CLI::Results& options);
+
+/// Refuses, with std::runtime_error naming it, an output name that no file
+/// can have: a path of PATH_MAX bytes or more, or a name longer than its
+/// folder allows. Runs check every final name they will write with it before
+/// they read any input; CheckTarget checks it too.
+void CheckOutputNamesFit(const std::vector<std::string>& filenames);
 
 /// The dataset type of an input file; std::runtime_error naming the file
 /// when it cannot be read as a dataset.

@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "utility/BoundedText.h"
+
 namespace Zorvik {
 namespace Utility {
 
@@ -30,7 +32,8 @@ void RefuseLogFileOnInput(const std::string& logFile, const CLI::Results& result
     if (!fs::exists(logFile, error)) return;
     for (const std::string& argument : results.PositionalArguments()) {
         if (fs::exists(argument, error) && fs::equivalent(logFile, argument, error))
-            throw std::runtime_error{"log file would overwrite the input file: " + logFile};
+            throw std::runtime_error{"log file would overwrite the input file: " +
+                                     QuotedPath(logFile)};
     }
 }
 
@@ -58,7 +61,7 @@ Logging::Logger& SetupToolLogger(const CLI::Results& results, std::ostream& defa
     } else {
         RefuseLogFileOnInput(logFile, results);
         auto file = std::make_unique<std::ofstream>(logFile, std::ios::out | std::ios::trunc);
-        if (!*file) throw std::runtime_error{"could not open log file: " + logFile};
+        if (!*file) throw std::runtime_error{"could not open log file: " + QuotedPath(logFile)};
         logger = new Logging::Logger{std::move(file), level};
         // The crash handlers append their last line through a descriptor of
         // their own, after the queue has been written.

@@ -25,6 +25,7 @@
 #include "logging/Logging.h"
 #include "record/BamRecord.h"
 #include "record/Tag.h"
+#include "utility/BoundedText.h"
 
 namespace Zorvik {
 namespace Charlie {
@@ -193,6 +194,21 @@ std::vector<std::string> ProtectedInputs(const CharlieWorkflow::InputSelection& 
     return inputs;
 }
 
+// The overview's name from the CSV argument.
+std::string CsvFileFor(const std::string& outputCsv)
+{
+    return Utility::OutputPrefix(outputCsv, nullptr) + ".csv";
+}
+
+// An output name too long for its folder is refused before any input is
+// read. Which CSV argument counts is left to ParsePositionalArgs: every
+// one is checked.
+void CheckOutputNames(const std::vector<std::string>& args)
+{
+    for (const std::string& arg : args)
+        if (Utility::EndsWith(arg, ".csv")) Utility::CheckOutputNamesFit({CsvFileFor(arg)});
+}
+
 }  // namespace
 
 CharlieWorkflow::InputSelection CharlieWorkflow::ParsePositionalArgs(
@@ -207,7 +223,7 @@ CharlieWorkflow::InputSelection CharlieWorkflow::ParsePositionalArgs(
                 if (!selection.Transcripts.empty())
                     Fatal(__func__, "Only one transcript input file allowed!");
                 if (!BAM::PathExists(arg))
-                    Fatal(__func__, "ERROR: Input data file does not exist: " + arg);
+                    Fatal(__func__, "ERROR: Input data file does not exist: " + Utility::QuotedPath(arg));
                 selection.Transcripts = arg;
             } else if (IsBarcodeInput(type)) {
                 if (!selection.Barcodes.empty())
@@ -240,12 +256,13 @@ int CharlieWorkflow::Runner(const Zorvik::CLI::Results& options)
                   << std::endl;
         return EXIT_FAILURE;
     }
+    CheckOutputNames(settings.InputFiles);
     const InputSelection selection = ParsePositionalArgs(settings.InputFiles);
 
     std::vector<std::string> barcodeNames;
     if (!selection.Barcodes.empty()) barcodeNames = BarcodeNames(selection.Barcodes);
 
-    const std::string csvFile = Utility::OutputPrefix(selection.OutputCsv, nullptr) + ".csv";
+    const std::string csvFile = CsvFileFor(selection.OutputCsv);
 
     // The overview is written under a temporary name and appears only when
     // complete; an output that would replace an input is refused here.

@@ -25,6 +25,7 @@
 #include "logging/Logging.h"
 #include "record/BamRecord.h"
 #include "record/Tag.h"
+#include "utility/BoundedText.h"
 #include "utility/Stopwatch.h"
 
 namespace Zorvik {
@@ -81,6 +82,51 @@ std::string BaseName(const std::string& path)
 {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The summary JSON and the report CSV an output argument after the third
+// names; the last of each kind counts.
+void NamedReports(const std::vector<std::string>& args, std::string& summaryJson,
+                  std::string& reportCsv)
+{
+    for (size_t i = 3; i < args.size(); ++i) {
+        if (Utility::EndsWith(args[i], ".json"))
+            summaryJson = args[i];
+        else if (Utility::EndsWith(args[i], ".csv"))
+            reportCsv = args[i];
+    }
+}
+
+// The files a run writes from `prefix`; a report not named among the
+// arguments gets a name formed from the prefix.
+struct OutputFiles
+{
+    OutputFiles(const std::string& prefix, std::string json, std::string csv)
+        : Bam{prefix + ".bam"},
+          SummaryJson{json.empty() ? prefix + ".filter_summary.json" : std::move(json)},
+          ReportCsv{csv.empty() ? prefix + ".report.csv" : std::move(csv)}
+    {}
+
+    std::vector<std::string> All() const
+    {
+        return {ReportCsv, SummaryJson, ConsensusReadSetName(Bam), Bam, Bam + ".zqi"};
+    }
+
+    std::string Bam;
+    std::string SummaryJson;
+    std::string ReportCsv;
+};
+
+// An output name too long for its folder is refused before any input is
+// read. Arguments that name no outputs are left to ParsePositionalArgs.
+void CheckOutputNames(const std::vector<std::string>& args)
+{
+    std::string prefix;
+    if (args.size() < 3 || !Utility::FindOutputPrefix(args[2], prefix)) return;
+    std::string summaryJson;
+    std::string reportCsv;
+    NamedReports(args, summaryJson, reportCsv);
+    Utility::CheckOutputNamesFit(OutputFiles{prefix, summaryJson, reportCsv}.All());
 }
 
 }  // namespace
@@ -148,7 +194,7 @@ void IndiaWorkflow::ParsePositionalArgs(const std::vector<std::string>& args, In
 
     const std::string& reads = args[0];
     if (!BAM::PathExists(reads))
-        Fatal("ParsePositionalArgs", "Input data file does not exist: " + reads);
+        Fatal("ParsePositionalArgs", "Input data file does not exist: " + Utility::QuotedPath(reads));
     const BAM::DataSetType readsType = Utility::InputDataSetType(reads);
     if (!Utility::IsReadInput(readsType))
         Fatal("ParsePositionalArgs", "Unsupported input data file " + reads + " of type " +
@@ -159,9 +205,11 @@ void IndiaWorkflow::ParsePositionalArgs(const std::vector<std::string>& args, In
     const std::string& primerFile = args[1];
     if (!Utility::EndsWith(primerFile, "barcodeset.xml") &&
         !Utility::EndsWith(primerFile, ".fasta") && !Utility::EndsWith(primerFile, ".fa"))
-        Fatal("ParsePositionalArgs", "Input barcode file has wrong file type: " + primerFile);
+        Fatal("ParsePositionalArgs",
+              "Input barcode file has wrong file type: " + Utility::QuotedPath(primerFile));
     if (!BAM::PathExists(primerFile))
-        Fatal("ParsePositionalArgs", "Input barcode file does not exist: " + primerFile);
+        Fatal("ParsePositionalArgs",
+              "Input barcode file does not exist: " + Utility::QuotedPath(primerFile));
     const BAM::DataSetType primerType = Utility::InputDataSetType(primerFile);
     if (primerType != BAM::DataSetType::BARCODE_SET &&
         primerType != BAM::DataSetType::REFERENCE_SET)
@@ -175,16 +223,10 @@ void IndiaWorkflow::ParsePositionalArgs(const std::vector<std::string>& args, In
 
     output = args[2];
     WarnWhenExisting(output);
-
-    for (size_t i = 3; i < args.size(); ++i) {
-        if (Utility::EndsWith(args[i], ".json")) {
-            summaryJson = args[i];
-            WarnWhenExisting(summaryJson);
-        } else if (Utility::EndsWith(args[i], ".csv")) {
-            reportCsv = args[i];
-            WarnWhenExisting(reportCsv);
-        }
-    }
+    for (size_t i = 3; i < args.size(); ++i)
+        if (Utility::EndsWith(args[i], ".json") || Utility::EndsWith(args[i], ".csv"))
+            WarnWhenExisting(args[i]);
+    NamedReports(args, summaryJson, reportCsv);
 }
 
 int IndiaWorkflow::Runner(const Zorvik::CLI::Results& options)
@@ -193,6 +235,7 @@ int IndiaWorkflow::Runner(const Zorvik::CLI::Results& options)
     Utility::SetupToolLogger(options, std::cerr);
 
     const IndiaSettings settings{options};
+    CheckOutputNames(settings.InputFiles);
 
     InputFile input;
     std::string output;
@@ -212,16 +255,15 @@ int IndiaWorkflow::Runner(const Zorvik::CLI::Results& options)
     for (const auto& prefix : prefixes)
         ZV_LOG_INFO << prefix;
 
-    bool isXml = false;
-    const std::string prefix = Utility::OutputPrefix(output, &isXml);
-    if (summaryJson.empty()) summaryJson = prefix + ".filter_summary.json";
-    if (reportCsv.empty()) reportCsv = prefix + ".report.csv";
+    const OutputFiles files{Utility::OutputPrefix(output, nullptr), summaryJson, reportCsv};
+    summaryJson = files.SummaryJson;
+    reportCsv = files.ReportCsv;
     ZV_LOG_INFO << "Output FLNC bam: " << output;
     ZV_LOG_INFO << "Output summary json: " << summaryJson;
 
     // Every output is taken (and checked) before any work, and appears only
     // once all of them are complete.
-    const std::string bamFile = prefix + ".bam";
+    const std::string& bamFile = files.Bam;
     std::vector<std::string> inputFiles = Utility::InputFilesOf(input.Name);
     // A barcode set's FASTA file is read as well.
     for (auto& file : Utility::InputFilesOf(settings.InputFiles[1]))
@@ -229,9 +271,7 @@ int IndiaWorkflow::Runner(const Zorvik::CLI::Results& options)
     Utility::OutputSet outputs{inputFiles};
     outputs.KeepFiles(Utility::FilesNamedIn(options));
     // Also removes what a killed run writing these outputs left behind.
-    outputs.PrepareTargets({reportCsv, summaryJson, ConsensusReadSetName(bamFile), bamFile,
-                            bamFile + ".zqi"},
-                           "Runner");
+    outputs.PrepareTargets(files.All(), "Runner");
     std::ostream& report = outputs.AddText(reportCsv);
     std::ostream& summary = outputs.AddText(summaryJson);
     std::ostream& datasetXml = outputs.AddText(ConsensusReadSetName(bamFile));

@@ -26,6 +26,7 @@
 #include "sierra/ClusterSteps.h"
 #include "sierra/ClusterTasks.h"
 #include "sierra/SierraSettings.h"
+#include "utility/BoundedText.h"
 #include "utility/Stopwatch.h"
 
 // Log records of the runner carry the runner's name, whatever helper writes them.
@@ -62,7 +63,8 @@ int CheckArguments(const std::vector<std::string>& args)
     }
     const std::string& input = args[0];
     if (!BAM::PathExists(input))
-        internal::FatalExit("ParsePositionalArgs", "Input data file does not exist: " + input);
+        internal::FatalExit("ParsePositionalArgs",
+                            "Input data file does not exist: " + Utility::QuotedPath(input));
     {
         const BAM::DataSetType type = Utility::InputDataSetType(input);
         if (!Utility::IsReadInput(type))
@@ -106,6 +108,38 @@ void AddTranscriptOutputs(std::vector<std::string>& names, const std::string& st
         names.push_back(stem + suffix);
 }
 
+// The split file of a transcript BAM output: <prefix>.<number>.bam and so on.
+std::string SplitStem(const std::string& prefix, size_t number)
+{
+    return prefix + "." + std::to_string(number);
+}
+
+// The outputs a run writes whatever its input; split outputs are named
+// only once the reads are counted.
+std::vector<std::string> FixedOutputNames(const std::string& prefix, const SierraSettings& settings)
+{
+    std::vector<std::string> names{prefix + ".cluster"};
+    if (!settings.NoConsensus) {
+        names.push_back(prefix + ".fasta");
+        if (settings.SplitFiles <= 0) AddTranscriptOutputs(names, prefix);
+    }
+    return names;
+}
+
+// An output name too long for its folder is refused before any input is
+// read: the fixed outputs and the first split file. Arguments that name no
+// outputs are left to the argument checks.
+void CheckOutputNames(const SierraSettings& settings)
+{
+    std::string prefix;
+    if (settings.InputFiles.size() < 2 || !Utility::FindOutputPrefix(settings.InputFiles[1], prefix))
+        return;
+    std::vector<std::string> names = FixedOutputNames(prefix, settings);
+    if (!settings.NoConsensus && settings.SplitFiles > 0)
+        AddTranscriptOutputs(names, SplitStem(prefix, 0));
+    Utility::CheckOutputNamesFit(names);
+}
+
 }  // namespace
 
 ReadList SierraWorkflow::CollectSeeds(const ReadList& reads)
@@ -132,6 +166,7 @@ int SierraWorkflow::Runner(const Zorvik::CLI::Results& options)
     Utility::Stopwatch stepTimer;
     const SierraSettings settings{options};
     const bool verbose = settings.Verbose;
+    CheckOutputNames(settings);
 
     const int argumentStatus = CheckArguments(settings.InputFiles);
     if (argumentStatus >= 0) return argumentStatus;
@@ -148,13 +183,8 @@ int SierraWorkflow::Runner(const Zorvik::CLI::Results& options)
     if (useClusterFile) inputFiles.push_back(settings.InputFiles[2]);
     Utility::OutputSet outputs{inputFiles};
     outputs.KeepFiles(Utility::FilesNamedIn(options));
-    std::vector<std::string> outputNames{prefix + ".cluster"};
-    if (!settings.NoConsensus) {
-        outputNames.push_back(prefix + ".fasta");
-        if (settings.SplitFiles <= 0) AddTranscriptOutputs(outputNames, prefix);
-    }
     // Also removes what a killed run writing these outputs left behind.
-    outputs.PrepareTargets(outputNames, "Runner");
+    outputs.PrepareTargets(FixedOutputNames(prefix, settings), "Runner");
     outputs.AddText(prefix + ".cluster");
     if (!settings.NoConsensus) outputs.AddText(prefix + ".fasta");
 
@@ -179,7 +209,7 @@ int SierraWorkflow::Runner(const Zorvik::CLI::Results& options)
             std::min(static_cast<size_t>(settings.SplitFiles), reads.size() / 2);
         std::vector<std::string> splitNames;
         for (size_t k = 0; k < maxFiles; ++k)
-            AddTranscriptOutputs(splitNames, prefix + "." + std::to_string(k));
+            AddTranscriptOutputs(splitNames, SplitStem(prefix, k));
         outputs.PrepareTargets(splitNames, "Runner");
     }
 

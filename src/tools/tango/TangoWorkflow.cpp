@@ -37,6 +37,7 @@
 #include "tango/SubreadIndex.h"
 #include "tango/TangoLog.h"
 #include "tango/TangoSettings.h"
+#include "utility/BoundedText.h"
 #include "utility/Stopwatch.h"
 
 namespace Zorvik {
@@ -56,13 +57,46 @@ using UnitList = std::vector<std::shared_ptr<Einheit>>;
 
 void CheckInput(const std::string& path, bool (*accepted)(BAM::DataSetType))
 {
-    if (!BAM::PathExists(path)) ArgumentFailure("Input data file does not exist: " + path);
+    if (!BAM::PathExists(path))
+        ArgumentFailure("Input data file does not exist: " + Utility::QuotedPath(path));
     // An input that cannot be opened as a dataset ends the run with the
     // dataset layer's own message.
     const BAM::DataSetType type = BAM::DataSet{path}.Type();
     if (!accepted(type))
         ArgumentFailure("Unsupported input data file " + path + " of type " +
                         BAM::DataSet::TypeName(type));
+}
+
+// Every file a run writes from `prefix`; the cluster report is the fourth
+// argument when one is given.
+struct OutputFiles
+{
+    OutputFiles(const std::string& prefix, const std::vector<std::string>& args, bool writeFastx)
+        : Report{args.size() == 4 ? args[3] : prefix + ".cluster_report.csv"}
+    {
+        if (writeFastx)
+            Fastx = {prefix + ".hq.fasta.gz", prefix + ".lq.fasta.gz", prefix + ".hq.fastq.gz",
+                     prefix + ".lq.fastq.gz"};
+        All = Fastx;
+        for (const char* suffix : {".bam", ".bam.zqi", ".transcriptset.xml"})
+            All.push_back(prefix + suffix);
+        All.push_back(Report);
+    }
+
+    std::string Report;
+    std::vector<std::string> Fastx;
+    std::vector<std::string> All;
+};
+
+// An output name too long for its folder is refused before any input is
+// read. Arguments that name no outputs are left to ParsePositionalArgs.
+void CheckOutputNames(const TangoSettings& settings)
+{
+    const std::vector<std::string>& args = settings.InputFiles;
+    std::string prefix;
+    if ((args.size() != 3 && args.size() != 4) || !Utility::FindOutputPrefix(args[2], prefix))
+        return;
+    Utility::CheckOutputNamesFit(OutputFiles{prefix, args, settings.WriteFastx}.All);
 }
 
 bool IsSubreadInput(BAM::DataSetType type)
@@ -85,7 +119,7 @@ bool ParsePositionalArgs(const std::vector<std::string>& args)
         TANGO_LOG(WARN, "ParsePositionalArgs")
             << "Warning: Overwriting existing output file: " << args[2];
     if (args.size() == 4 && !Utility::EndsWith(args[3], ".csv"))
-        ArgumentFailure("Unsupported output cluster report file " + args[3]);
+        ArgumentFailure("Unsupported output cluster report file " + Utility::QuotedPath(args[3]));
     return true;
 }
 
@@ -303,26 +337,21 @@ int TangoWorkflow::Runner(const Zorvik::CLI::Results& options)
     const Utility::Stopwatch timer;
     Utility::SetupToolLogger(options, std::cerr);
     const TangoSettings settings{options};
+    CheckOutputNames(settings);
     if (!ParsePositionalArgs(settings.InputFiles)) return EXIT_FAILURE;
     const std::string& transcriptInput = settings.InputFiles[0];
     const std::string& subreadInput = settings.InputFiles[1];
 
     bool isXml = false;
     const std::string prefix = Utility::OutputPrefix(settings.InputFiles[2], &isXml);
-    const std::string reportName =
-        settings.InputFiles.size() == 4 ? settings.InputFiles[3] : prefix + ".cluster_report.csv";
+    const OutputFiles files{prefix, settings.InputFiles, settings.WriteFastx};
+    const std::string& reportName = files.Report;
+    const std::vector<std::string>& fastxNames = files.Fastx;
     const bool reportExists = BAM::PathExists(reportName);
 
     // Every output is named and checked before any work, written under a
     // temporary name, and published only once all of them are complete; no
     // output may replace one of the inputs.
-    const std::vector<std::string> fastxNames{prefix + ".hq.fasta.gz", prefix + ".lq.fasta.gz",
-                                              prefix + ".hq.fastq.gz", prefix + ".lq.fastq.gz"};
-    std::vector<std::string> outputNames;
-    if (settings.WriteFastx) outputNames = fastxNames;
-    for (const char* suffix : {".bam", ".bam.zqi", ".transcriptset.xml"})
-        outputNames.push_back(prefix + suffix);
-    outputNames.push_back(reportName);
 
     std::vector<std::string> inputFiles = Utility::InputFilesOf(transcriptInput);
     for (auto& file : Utility::InputFilesOf(subreadInput))
@@ -330,10 +359,9 @@ int TangoWorkflow::Runner(const Zorvik::CLI::Results& options)
     Utility::OutputSet outputs{inputFiles};
     outputs.KeepFiles(Utility::FilesNamedIn(options));
     // Also removes what a killed run writing these outputs left behind.
-    outputs.PrepareTargets(outputNames, "Runner");
-    if (settings.WriteFastx)
-        for (const auto& name : fastxNames)
-            outputs.AddText(name);
+    outputs.PrepareTargets(files.All, "Runner");
+    for (const auto& name : fastxNames)
+        outputs.AddText(name);
     std::ostream& xml = outputs.AddText(prefix + ".transcriptset.xml");
     std::ostream& report = outputs.AddText(reportName);
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -251,6 +252,42 @@ TEST_F(CrashHandlers, a_write_beyond_the_file_size_limit_fails_instead_of_killin
             std::_Exit(failed && errno == EFBIG ? 42 : 0);
         },
         testing::ExitedWithCode(42), "");
+}
+
+// Started with standard output and error closed, the process must not hand
+// their numbers to the signal pipe: the log lines would go into it.
+TEST_F(CrashHandlers, the_signal_pipe_never_takes_a_standard_descriptor)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            close(STDOUT_FILENO);
+            close(STDERR_FILENO);
+            Logger& logger = ToolLikeLogger();
+            logger.Stop();
+            // Time for the watcher to act on what it may have read.
+            std::this_thread::sleep_for(std::chrono::milliseconds{200});
+            std::_Exit(internal::SignalPipeWriteDescriptor() > STDERR_FILENO ? 42 : 1);
+        },
+        testing::ExitedWithCode(42), "");
+}
+
+TEST_F(CrashHandlers, bytes_other_than_a_watched_signal_end_nothing)
+{
+    EXPECT_EXIT(
+        {
+            ToolLikeLogger();
+            // '>' opens every log line; 9 and 11 are signals of their own.
+            const std::string stray(">\x00\x09\x0b\x3e\xff", 6);
+            const int pipe = internal::SignalPipeWriteDescriptor();
+            for (const char byte : stray)
+                (void)!write(pipe, &byte, 1);
+            std::this_thread::sleep_for(std::chrono::milliseconds{200});
+            const unsigned char term = SIGTERM;
+            (void)!write(pipe, &term, 1);
+            WaitForTheEnd();
+        },
+        testing::KilledBySignal(SIGTERM), EndsWith("caught SIGTERM"));
 }
 
 TEST(CrashLine, raw_line_has_the_log_layout)

@@ -10,6 +10,7 @@
 
 #include "dataset/DataSetXml.h"
 #include "io/FileUtils.h"
+#include "utility/BoundedText.h"
 
 namespace Zorvik {
 namespace BAM {
@@ -47,7 +48,7 @@ void RebaseResourceIds(DataSetElement& element, const std::string& folder)
 std::unique_ptr<DataSetBase> LoadXml(const std::string& path, bool rebaseResources)
 {
     std::ifstream in{path};
-    if (!in) throw std::runtime_error{"could not open XML file for reading: " + path};
+    if (!in) throw std::runtime_error{"could not open XML file for reading: " + Utility::QuotedPath(path)};
     auto dataset = ReadDataSetXml(in);
     if (rebaseResources) RebaseResourceIds(*dataset, ParentDirectory(path));
     return dataset;
@@ -57,7 +58,7 @@ std::unique_ptr<DataSetBase> LoadFofn(const std::string& path, LoadContext& cont
 {
     const std::string folder = ParentDirectory(path);
     std::ifstream in{path};
-    if (!in) throw std::runtime_error{"could not open FOFN for reading: " + path};
+    if (!in) throw std::runtime_error{"could not open FOFN for reading: " + Utility::QuotedPath(path)};
 
     const std::string key = CanonicalPath(path);
     if (std::find(context.openLists.cbegin(), context.openLists.cend(), key) !=
@@ -96,7 +97,7 @@ std::unique_ptr<DataSetBase> LoadOne(const std::string& path, bool rebaseXmlReso
     if (HasSuffixIgnoreCase(path, ".fofn")) return LoadFofn(path, context);
     if (HasSuffixIgnoreCase(path, ".fasta") || HasSuffixIgnoreCase(path, ".fa"))
         return LoadFasta(path);
-    throw std::runtime_error{"unsupported extension on input file: " + path};
+    throw std::runtime_error{"unsupported extension on input file: " + Utility::QuotedPath(path)};
 }
 
 std::unique_ptr<DataSetBase> LoadAll(const std::vector<std::string>& paths,

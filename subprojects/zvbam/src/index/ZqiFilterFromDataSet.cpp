@@ -18,6 +18,7 @@
 #include "index/ZqiNameFilters.h"
 #include "index/ZqiReadGroupFilters.h"
 #include "index/ZqiStringUtils.h"
+#include "utility/BoundedText.h"
 
 namespace Zorvik {
 namespace BAM {
@@ -233,10 +234,11 @@ ZqiFilter FilterFromQueryNameFileProperty(std::string value, const Compare::Type
     // names (or block) and silently select nothing.
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
-        throw std::runtime_error{"query name file is not a readable regular file: " + path};
+        throw std::runtime_error{"query name file is not a readable regular file: " +
+                                 Utility::QuotedPath(path)};
     }
     std::ifstream in{path};
-    if (!in) throw std::runtime_error{"could not open query name file: " + path};
+    if (!in) throw std::runtime_error{"could not open query name file: " + Utility::QuotedPath(path)};
     std::vector<std::string> names;
     std::string line;
     while (std::getline(in, line)) names.push_back(line);

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "index/ZqiByteOrder.h"
+#include "utility/BoundedText.h"
 
 namespace Zorvik {
 namespace BAM {
@@ -261,11 +262,11 @@ void ZqiIndexIo::ReadHeader(ZqiRawData& index, BGZF* fp)
 void ZqiIndexIo::Load(ZqiRawData& index, const std::string& filename)
 {
     if (!HasZqiExtension(filename)) {
-        throw std::runtime_error{"unsupported file extension on " + filename};
+        throw std::runtime_error{"unsupported file extension on " + Utility::QuotedPath(filename)};
     }
     BgzfHandle fp{bgzf_open(filename.c_str(), "rb")};
     if (!fp) {
-        throw std::runtime_error{"could not open ZQI file: " + filename + " for reading"};
+        throw std::runtime_error{"could not open ZQI file: " + Utility::QuotedPath(filename) + " for reading"};
     }
 
     ReadHeader(index, fp.get());

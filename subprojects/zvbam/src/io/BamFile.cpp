@@ -9,6 +9,7 @@
 
 #include "io/FileUtils.h"
 #include "io/HtsHandles.h"
+#include "utility/BoundedText.h"
 
 namespace Zorvik {
 namespace BAM {
@@ -37,14 +38,14 @@ public:
 
         std::unique_ptr<htsFile, HtsFileCloser> fp{hts_open(filename_.c_str(), "rb")};
         if (!fp) {
-            throw std::runtime_error{"could not open BAM file: '" + filename_ + "'"};
+            throw std::runtime_error{"could not open BAM file: '" + Utility::QuotedPath(filename_) + "'"};
         }
         if (hts_get_format(fp.get())->format != bam) {
             throw std::runtime_error{"expected BAM, unknown format in: '" + filename_ + "'"};
         }
         BGZF* bgzf = BgzfOf(fp.get());
         if (bgzf == nullptr) {
-            throw std::runtime_error{"could not open BAM file: '" + filename_ + "'"};
+            throw std::runtime_error{"could not open BAM file: '" + Utility::QuotedPath(filename_) + "'"};
         }
 
         const int eof = bgzf_check_EOF(bgzf);
@@ -173,7 +174,7 @@ bool BamFile::HasEofBlock() const
     }
     htsFile* fp = hts_open(d_->filename_.c_str(), "rb");
     if (fp == nullptr) {
-        throw std::runtime_error{"could not open BAM file: '" + d_->filename_ + "'"};
+        throw std::runtime_error{"could not open BAM file: '" + Utility::QuotedPath(d_->filename_) + "'"};
     }
     BGZF* bgzf = internal::BgzfOf(fp);
     const bool present = bgzf != nullptr && bgzf_check_EOF(bgzf) == 1;

@@ -1,4 +1,5 @@
 #include "io/FastaReader.h"
+#include "utility/BoundedText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,7 +17,7 @@ public:
     {
         stream_.open(filename_);
         if (!stream_) {
-            throw std::runtime_error{"FastaReader - could not open " + filename_ +
+            throw std::runtime_error{"FastaReader - could not open " + Utility::QuotedPath(filename_) +
                                      " for reading"};
         }
         SkipLeadingBlankLines();

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "record/BamRecord.h"
+#include "utility/BoundedText.h"
 
 namespace Zorvik {
 namespace BAM {
@@ -48,7 +49,7 @@ char Complement(const char base)
 IndexedFastaFile::IndexedFastaFile(const std::string& filename)
 {
     if (!Open(filename)) {
-        throw std::runtime_error{"Cannot open file " + filename};
+        throw std::runtime_error{"Cannot open file " + Utility::QuotedPath(filename)};
     }
 }
 
@@ -62,7 +63,7 @@ IndexedFastaFile& IndexedFastaFile::operator=(const IndexedFastaFile& other)
         const std::string name = other.filename_;
         Close();
         if (!Open(name)) {
-            throw std::runtime_error{"Cannot open file " + name};
+            throw std::runtime_error{"Cannot open file " + Utility::QuotedPath(name)};
         }
     }
     return *this;

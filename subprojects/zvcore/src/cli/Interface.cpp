@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <unordered_map>
 #include <utility>
+#include "utility/BoundedText.h"
 
 namespace Zorvik {
 namespace CLI {
@@ -50,7 +51,8 @@ public:
     {
         const auto found = NameIndex.find(name);
         if (found == NameIndex.end())
-            throw std::runtime_error{"CLI::Interface - unknown option name: " + name};
+            throw std::runtime_error{"CLI::Interface - unknown option name: " +
+                                     Utility::BoundedText(name)};
         return Options.at(found->second);
     }
 };

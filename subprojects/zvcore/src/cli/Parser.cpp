@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "utility/BoundedText.h"
+
 namespace Zorvik {
 namespace CLI {
 
@@ -21,6 +23,8 @@ public:
                 "CLI::Parser - received an empty argument list (should have at least the program "
                 "name)"};
 
+        for (size_t i = 1; i < args.size(); ++i)
+            Current.AddGivenText(args[i]);
         bool separatorSeen = false;
         for (size_t i = 1; i < args.size(); ++i) {
             const std::string& token = args[i];
@@ -50,11 +54,12 @@ private:
         if (!Iface.TakesValue(name)) {
             if (equals != std::string::npos)
                 throw std::runtime_error{"CLI::Parser - unexpected value after " +
-                                         token.substr(0, equals)};
+                                         Utility::BoundedText(token.substr(0, equals))};
             Current.RegisterSwitch(id);
             return i;
         }
         if (equals != std::string::npos) {
+            Current.AddGivenText(token.substr(equals + 1));
             Current.RegisterOptionValueString(id, token.substr(equals + 1));
             return i;
         }
@@ -73,12 +78,13 @@ private:
                 ++pos;
                 if (pos < token.size() && token[pos] == '=')
                     throw std::runtime_error{"CLI::Parser - unexpected value after " +
-                                             token.substr(0, pos)};
+                                             Utility::BoundedText(token.substr(0, pos))};
                 continue;
             }
             if (pos + 1 == token.size()) return TakeNextValue(args, i, id);
             size_t valueStart = pos + 1;
             if (token[valueStart] == '=') ++valueStart;
+            Current.AddGivenText(token.substr(valueStart));
             Current.RegisterOptionValueString(id, token.substr(valueStart));
             return i;
         }
@@ -88,7 +94,8 @@ private:
     size_t TakeNextValue(const std::vector<std::string>& args, size_t i, const std::string& id)
     {
         if (i + 1 >= args.size())
-            throw std::runtime_error{"CLI::Parser - missing value after " + args[i]};
+            throw std::runtime_error{"CLI::Parser - missing value after " +
+                                     Utility::BoundedText(args[i])};
         Current.RegisterOptionValueString(id, args[i + 1]);
         return i + 1;
     }

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "utility/BoundedText.h"
 #include "utility/NestingCheckedText.h"
 
 namespace Zorvik {
@@ -39,21 +40,11 @@ std::vector<std::string> SplitOnDots(const std::string& key)
     return pieces;
 }
 
-// How much of a value a message quotes: a wrong value may be as large as
-// the file, and one line of the log should still show what was wrong.
-constexpr size_t MaxQuotedValueBytes = 200;
-
-// The value in compact JSON form, cut after MaxQuotedValueBytes bytes (never
-// inside a UTF-8 sequence) with "..." in place of the rest.
+// The value in compact JSON form, bounded for a message.
 std::string QuotedValue(const nlohmann::json& value)
 {
-    std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    if (text.size() <= MaxQuotedValueBytes) return text;
-    size_t cut = MaxQuotedValueBytes;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-        --cut;
-    text.resize(cut);
-    return text + "...";
+    return Utility::BoundedText(
+        value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 [[noreturn]] void WrongType(const std::string& id, const nlohmann::json& value,
@@ -131,7 +122,8 @@ void RegisterOptions(const Interface& iface, const nlohmann::json& options, Resu
         const std::string& key = it.key();  // throws for anything but an object
         const auto pieces = SplitOnDots(key);
         if (pieces.size() != 3)
-            throw std::runtime_error{"Zorvik::CLI - unexpected option ID format: " + key};
+            throw std::runtime_error{"Zorvik::CLI - unexpected option ID format: " +
+                                     Utility::BoundedText(key)};
         const std::string& id = pieces[2];
         const Option* option = iface.FindOption(id);
         if (option == nullptr) {
@@ -177,6 +169,24 @@ const nlohmann::json& Member(const nlohmann::json& object, const char* key)
     return found == object.end() ? Null : *found;
 }
 
+// Every string of the document, keys included, whatever it stands for: the
+// tool keeps its hands off any file the contract names, used or not. The
+// document nests at most Utility::MaxJsonNesting levels deep.
+void AddGivenTexts(const nlohmann::json& value, Results& results)
+{
+    if (value.is_string()) {
+        results.AddGivenText(value.get<std::string>());
+    } else if (value.is_object()) {
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            results.AddGivenText(it.key());
+            AddGivenTexts(it.value(), results);
+        }
+    } else if (value.is_array()) {
+        for (const auto& element : value)
+            AddGivenTexts(element, results);
+    }
+}
+
 // The whole stream as one JSON value. Text nested deeper than
 // Utility::MaxJsonNesting is refused before the reader gets it: copying or
 // printing such a value would run out of stack.
@@ -186,8 +196,8 @@ nlohmann::json ParseBoundedJson(std::istream& in)
     std::istream json{&text};
     try {
         return nlohmann::json::parse(json);
-    } catch (const nlohmann::json::parse_error&) {
-        if (text.NestsTooDeep())
+    } catch (const nlohmann::json::parse_error& e) {
+        if (text.CutShortAt(e.byte))
             throw std::runtime_error{std::string{Prefix} +
                                      Utility::NestingCheckedText::TooDeepMessage()};
         throw;
@@ -209,6 +219,7 @@ Results ResolvedToolContract::Parse(std::istream& in)
     results.SetFromRTC(true);
 
     const nlohmann::json document = ParseBoundedJson(in);
+    AddGivenTexts(document, results);
     const nlohmann::json& rtc = Member(document, "resolved_tool_contract");
 
     RegisterOptions(d_->Iface, Member(rtc, "options"), results);

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "utility/BoundedText.h"
+
 namespace Zorvik {
 namespace CLI {
 
@@ -21,6 +23,7 @@ public:
     std::vector<std::string> CommandLine;
     mutable nlohmann::json Values = nlohmann::json::object();
     std::vector<std::string> Positionals;
+    std::vector<std::string> GivenTexts;
     Logging::LogLevel Level = Logging::LogLevel::INFO;
     bool FromRtc = false;
     uint16_t Nproc = 1;
@@ -47,7 +50,8 @@ std::string OptionLabel(const Interface& iface, const std::string& id)
                                const std::string& text, const std::string& problem)
 {
     throw std::runtime_error{"Zorvik::CLI::Results - invalid value for option " +
-                             OptionLabel(iface, id) + ": \"" + text + "\" " + problem};
+                             OptionLabel(iface, id) + ": \"" + Utility::BoundedText(text) +
+                             "\" " + problem};
 }
 
 // Leading white space is skipped, as the C library's conversions do; a text
@@ -163,6 +167,8 @@ std::vector<std::string> Results::UnknownOptionIds() const
     return ids;
 }
 
+const std::vector<std::string>& Results::GivenTexts() const { return d_->GivenTexts; }
+
 Results& Results::RegisterOptionValue(const std::string& optionId, const nlohmann::json& value)
 {
     d_->Values[optionId] = value;
@@ -181,7 +187,7 @@ Results& Results::RegisterOptionValue(const std::string& optionId, const nlohman
         }
         if (!found) {
             throw std::runtime_error{"Zorvik::CLI::Results - encountered unsupported value: " +
-                                     value.dump() + " for " + optionId +
+                                     Utility::BoundedText(value.dump()) + " for " + optionId +
                                      "\n  Valid choices are: " + choices.dump()};
         }
     }
@@ -225,6 +231,12 @@ Results& Results::RegisterSwitch(const std::string& optionId)
 Results& Results::RegisterPositionalArg(std::string arg)
 {
     d_->Positionals.push_back(std::move(arg));
+    return *this;
+}
+
+Results& Results::AddGivenText(std::string text)
+{
+    d_->GivenTexts.push_back(std::move(text));
     return *this;
 }
 

@@ -43,12 +43,20 @@ public:
     /// name no option of the interface: values a resolved tool contract gave
     /// for options this tool does not have, which nothing reads.
     std::vector<std::string> UnknownOptionIds() const;
+    /// Every text the run was given, whatever became of it: each argument
+    /// of the command line after the tool's name, with the value of an
+    /// option written as "--name=value" or "-xvalue" on its own, and for a
+    /// run from a resolved tool contract every string of that document at
+    /// any depth, keys included. A tool never takes one of them for a file
+    /// of its own to remove.
+    const std::vector<std::string>& GivenTexts() const;
 
     // writing
     Results& RegisterOptionValue(const std::string& optionId, const nlohmann::json& value);
     Results& RegisterOptionValueString(const std::string& optionId, const std::string& text);
     Results& RegisterSwitch(const std::string& optionId);
     Results& RegisterPositionalArg(std::string arg);
+    Results& AddGivenText(std::string text);
     Results& SetLogLevel(Logging::LogLevel level);
     Results& SetFromRTC(bool fromRtc);
     Results& SetNumProcessors(uint16_t nproc);

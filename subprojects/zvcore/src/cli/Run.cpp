@@ -8,6 +8,7 @@
 #include "cli/Parser.h"
 #include "cli/ResolvedToolContract.h"
 #include "cli/ToolContractJsonPrinter.h"
+#include "utility/BoundedText.h"
 
 namespace Zorvik {
 namespace CLI {
@@ -21,12 +22,18 @@ Results ReadResolvedToolContract(const Interface& interface, const std::string& 
     ResolvedToolContract reader{interface};
     std::ifstream in{path};
     if (!in)
-        throw std::runtime_error{"CLI::Run - could not open resolved tool contract: " + path};
+        throw std::runtime_error{"CLI::Run - could not open resolved tool contract: " +
+                                 Utility::QuotedPath(path)};
     try {
         return reader.Parse(in);
+    } catch (const nlohmann::json::exception& e) {
+        // The JSON library's message quotes what it read last, which may be
+        // the rest of the file.
+        throw std::runtime_error{"CLI::Run - invalid resolved tool contract " +
+                                 Utility::QuotedPath(path) + ": " + Utility::BoundedText(e.what())};
     } catch (const std::exception& e) {
-        throw std::runtime_error{"CLI::Run - invalid resolved tool contract " + path + ": " +
-                                 e.what()};
+        throw std::runtime_error{"CLI::Run - invalid resolved tool contract " +
+                                 Utility::QuotedPath(path) + ": " + e.what()};
     }
 }
 
@@ -67,6 +74,10 @@ int RunWithArguments(const std::vector<std::string>& args, const Interface& inte
             // command line: the contract is one of the files it must leave
             // alone.
             resolved.RegisterOptionValue("rtc_provided", rtcPath);
+            // So are the files the command line names beside the contract,
+            // which the contract's results replace.
+            for (const std::string& text : results.GivenTexts())
+                resolved.AddGivenText(text);
             return handler(resolved);
         }
     }

@@ -145,6 +145,9 @@ void WakeSignalHandler(int sig)
     errno = savedErrno;
 }
 
+// Only the handlers above write to the pipe, and only these two numbers.
+bool IsWatchedSignal(const int sig) { return sig == SIGINT || sig == SIGTERM; }
+
 void WatchTerminationSignals()
 {
     unsigned char byte = 0;
@@ -153,6 +156,9 @@ void WatchTerminationSignals()
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;
         const int sig = byte;
+        // Anything else reached the pipe by mistake (text written to a
+        // descriptor the pipe once shared a number with): it ends nothing.
+        if (!IsWatchedSignal(sig)) continue;
         {
             std::lock_guard<std::mutex> inUse{CrashLoggerInUse};
             Logger* logger = CrashLogger.load();
@@ -246,11 +252,22 @@ void InstallSignal(int sig, void (*handler)(int))
     sigaction(sig, &action, nullptr);
 }
 
+// A descriptor numbered above the standard ones: a pipe end that took the
+// number of a closed standard stream would receive what the process prints.
+int AboveStandardDescriptors(const int fd)
+{
+    if (fd > STDERR_FILENO) return fd;
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    close(fd);
+    if (moved < 0) throw std::runtime_error{"could not create the signal pipe"};
+    return moved;
+}
+
 void StartWatcher()
 {
-    if (pipe(WakePipe) != 0) throw std::runtime_error{"could not create the signal pipe"};
-    fcntl(WakePipe[0], F_SETFD, FD_CLOEXEC);
-    fcntl(WakePipe[1], F_SETFD, FD_CLOEXEC);
+    if (pipe2(WakePipe, O_CLOEXEC) != 0) throw std::runtime_error{"could not create the signal pipe"};
+    WakePipe[0] = AboveStandardDescriptors(WakePipe[0]);
+    WakePipe[1] = AboveStandardDescriptors(WakePipe[1]);
     fcntl(WakePipe[1], F_SETFL, O_NONBLOCK);
     std::thread{WatchTerminationSignals}.detach();
 }
@@ -295,6 +312,8 @@ void CivilFromDays(long long days, long long& year, unsigned& month, unsigned& d
 }  // namespace
 
 namespace internal {
+
+int SignalPipeWriteDescriptor() noexcept { return WakePipe[1]; }
 
 void ForgetCrashLogger(const Logger* logger) noexcept
 {

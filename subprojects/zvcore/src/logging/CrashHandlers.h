@@ -33,6 +33,10 @@ void ForgetCrashLogger(const Logger* logger) noexcept;
 /// newline included.
 size_t FormatRawLine(char* buffer, size_t size, const char* text) noexcept;
 
+/// The end of the pipe that the SIGINT and SIGTERM handlers write the
+/// signal's number to, for tests; -1 before the handlers are installed.
+int SignalPipeWriteDescriptor() noexcept;
+
 }  // namespace internal
 
 }  // namespace Logging

@@ -19,6 +19,7 @@ NestingCheckedText::int_type NestingCheckedText::underflow()
         tooDeep_ = !Pass(piece_[passed++]);
     if (tooDeep_) --passed;
     if (passed <= 0) return traits_type::eof();
+    handedOver_ += static_cast<std::size_t>(passed);
     setg(piece_, piece_, piece_ + passed);
     return traits_type::to_int_type(piece_[0]);
 }

@@ -24,7 +24,7 @@ constexpr std::size_t MaxJsonNesting = 64;
 ///
 ///     NestingCheckedText text{*file.rdbuf()};
 ///     std::istream json{&text};
-///     ... parse json; on failure, text.NestsTooDeep() ...
+///     ... parse json; on failure at byte n, text.CutShortAt(n) ...
 class NestingCheckedText : public std::streambuf
 {
 public:
@@ -34,6 +34,13 @@ public:
     NestingCheckedText& operator=(const NestingCheckedText&) = delete;
 
     bool NestsTooDeep() const { return tooDeep_; }
+
+    /// Whether a reader that failed at byte `failedAt` of the text (counted
+    /// from 1, as the JSON reader counts) failed because the text was cut
+    /// short there: the nesting is to blame only when the reader got to the
+    /// end of what it was given. A reader that failed before the cut met a
+    /// fault of its own, which its own message names.
+    bool CutShortAt(std::size_t failedAt) const { return tooDeep_ && failedAt > handedOver_; }
 
     /// "JSON text nested deeper than 64 levels": why a text was cut short.
     static std::string TooDeepMessage();
@@ -47,6 +54,7 @@ private:
 
     std::streambuf& text_;
     char piece_[1 << 16];
+    std::size_t handedOver_ = 0;  // bytes the reader was given
     std::size_t depth_ = 0;
     bool inString_ = false;
     bool escaped_ = false;
