@@ -1,7 +1,8 @@
 // How refine and cluster fail: bad output names, write errors, signals and
 // bad input end the run with status 1 and a message that names what is
 // wrong, and leave no output, finished or temporary, behind. Only a run
-// killed outright leaves its temporaries, which the next run removes.
+// killed outright leaves its temporaries, which the next run removes. A run
+// started with its standard streams closed runs as any other.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include <htslib/bgzf.h>
+#include <nlohmann/json.hpp>
 
 #include "CommandOutput.h"
 #include "index/ZqiBuilder.h"
@@ -27,6 +29,7 @@
 #include "io/TempFileProducer.h"
 #include "io/BamFile.h"
 #include "tests/RunTavrin3.h"
+#include "utility/BoundedText.h"
 
 using testing::HasSubstr;
 using testing::Not;
@@ -558,6 +561,85 @@ TEST(RunFailure, TheCleanUpNeverRemovesAFileTheRunWasGiven)
     }
 }
 
+// One rule keeps a file from the clean-up: every argument of the command
+// line and every string of the contract, at any depth, that names it. With a
+// contract, the command line's own arguments are used for nothing, and a
+// path deep in an option's value is read by nobody: both are kept all the
+// same.
+TEST(RunFailure, TheCleanUpKeepsEveryFileTheCallNames)
+{
+    TempDir dir;
+    const std::string input = SmallBam(dir, "in", 40);
+    ASSERT_EQ(0, RunTavrin3({"cluster", input, dir.File("t.bam")}).status);
+    const std::string transcripts = dir.File("t.transcriptset.xml");
+    const std::string subreads = Small + "subreads.subreadset.xml";
+    const std::string tmp = ".0123456789abcdef.tmp";
+    struct Case
+    {
+        std::string folder;  // in dir, holding the outputs
+        std::string tool;
+        std::string given;  // in the folder, named like a temporary of an output
+        // Where the contract or the command line names it: "log file" or
+        // "argument" beside the contract, or a contract's option value or
+        // member in JSON with "@" for the path.
+        std::string where;
+    };
+    const std::vector<Case> cases{
+        {"log", "cluster", "u.fasta" + tmp, "log file"},
+        {"argument", "cluster", "u.cluster" + tmp, "argument"},
+        {"summarize", "summarize", "s.csv" + tmp, "argument"},
+        {"polish", "polish", "c.bam" + tmp, "log file"},
+        {"array", "cluster", "u.cluster" + tmp, R"(["@"])"},
+        {"object", "cluster", "u.bam.zqi" + tmp, R"({"a": [1, {"b": ["x", "@"]}]})"},
+        {"refine", "refine", "o.report.csv" + tmp, R"(["@"])"},
+        {"polish option", "polish", "c.transcriptset.xml" + tmp, R"({"files": "@"})"},
+        {"summarize option", "summarize", "s.csv" + tmp, R"([["@"]])"},
+        {"member", "cluster", "u.fasta" + tmp, "member"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::string folder = dir.File(c.folder) + "/";
+        std::filesystem::create_directory(folder);
+        const std::string given = dir.Write(c.folder + "/" + c.given, "given to the run");
+        nlohmann::json rtc = {{"log_level", "INFO"}, {"nproc", 1}, {"options", nlohmann::json::object()}};
+        if (c.tool == "cluster") {
+            rtc["input_files"] = {input};
+            rtc["output_files"] = {folder + "u.transcriptset.xml"};
+        } else if (c.tool == "refine") {
+            rtc["input_files"] = {input, Small + "primers.fasta"};
+            rtc["output_files"] = {folder + "o.consensusreadset.xml"};
+        } else if (c.tool == "polish") {
+            rtc["input_files"] = {transcripts, subreads};
+            rtc["output_files"] = {folder + "c.transcriptset.xml", folder + "c.csv"};
+        } else {
+            rtc["input_files"] = {transcripts};
+            rtc["output_files"] = {folder + "s.csv"};
+        }
+        nlohmann::json document = {{"resolved_tool_contract", rtc}};
+        std::vector<std::string> args{c.tool, "--resolved-tool-contract", folder + "rtc.json"};
+        if (c.where == "log file") {
+            args.insert(args.end(), {"--log-file", given});
+        } else if (c.where == "argument") {
+            args.push_back(given);
+        } else if (c.where == "member") {
+            document[given] = "a member nobody reads";
+        } else {
+            std::string value = c.where;
+            value.replace(value.find('@'), 1, given);
+            document["resolved_tool_contract"]["options"]["tavrin_" + c.tool +
+                                                          ".task_options.zz_files"] =
+                nlohmann::json::parse(value);
+        }
+        dir.Write(c.folder + "/rtc.json", document.dump());
+        const auto run = RunTavrin3(args);
+        EXPECT_EQ(0, run.status) << run.out << run.err;
+        ASSERT_TRUE(std::filesystem::exists(given));
+        EXPECT_EQ("given to the run", Bytes(given));
+        EXPECT_THAT(run.out + run.err,
+                    HasSubstr("Kept a file named like a temporary file, as this run uses it: " + given));
+    }
+}
+
 // A run killed outright while it builds an index leaves the builder's files
 // beside its own temporaries; the next run writing the same outputs removes
 // them all, also where the names leave no room for the usual suffix.
@@ -600,4 +682,134 @@ TEST(RunFailure, TheNextRunRemovesWhatAKilledIndexBuildLeft)
         const auto files = FilesIn(folder);
         EXPECT_EQ(expected, std::set<std::string>(files.begin(), files.end()));
     }
+}
+
+// A job system may start the tools with standard output and error closed.
+// Whatever the tool opened first used to take their numbers: the signal
+// pipe, which took the first log line for a signal and ended the run on
+// it, or the temporary CSV, into which summarize wrote its log.
+TEST(RunFailure, ToolsStartedWithClosedStandardStreamsRunToTheirEnd)
+{
+    TempDir dir;
+    const std::string input = SmallBam(dir, "in", 40);
+    ASSERT_EQ(0, RunTavrin3({"cluster", input, dir.File("t.bam")}).status);
+    ASSERT_EQ(0, RunTavrin3({"summarize", dir.File("t.transcriptset.xml"), dir.File("t.csv")}).status);
+    struct Case
+    {
+        std::string folder;  // in dir, holding the outputs
+        std::vector<std::string> args;
+        std::vector<int> closed;
+        int status;
+        std::vector<std::string> outputs;
+    };
+    const auto in = [&dir](const std::string& folder, const std::string& name) {
+        return dir.File(folder + "/" + name);
+    };
+    const std::vector<std::string> clusterOutputs{"o.cluster", "o.fasta", "o.bam", "o.bam.zqi",
+                                                  "o.transcriptset.xml"};
+    const std::vector<Case> cases{
+        {"cluster", {"cluster", input, in("cluster", "o.bam")}, {1, 2}, 0, clusterOutputs},
+        {"all", {"cluster", input, in("all", "o.bam")}, {0, 1, 2}, 0, clusterOutputs},
+        {"refine",
+         {"refine", input, Small + "primers.fasta", in("refine", "o.bam")},
+         {1, 2},
+         0,
+         {"o.bam", "o.bam.zqi", "o.consensusreadset.xml", "o.filter_summary.json",
+          "o.report.csv"}},
+        {"polish",
+         {"polish", dir.File("t.transcriptset.xml"), Small + "subreads.subreadset.xml",
+          in("polish", "p.bam"), "-j", "2"},
+         {1, 2},
+         0,
+         {"p.bam", "p.bam.zqi", "p.transcriptset.xml", "p.cluster_report.csv", "p.hq.fasta.gz",
+          "p.lq.fasta.gz", "p.hq.fastq.gz", "p.lq.fastq.gz"}},
+        {"summarize", {"summarize", dir.File("t.transcriptset.xml"), in("summarize", "s.csv")},
+         {1}, 0, {"s.csv"}},
+        {"log", {"cluster", input, in("log", "o.bam"), "--log-file", in("log", "run.log")}, {2}, 0,
+         clusterOutputs},
+        {"missing", {"cluster", dir.File("missing.bam"), in("missing", "o.bam")}, {1, 2}, 1, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        std::filesystem::create_directory(dir.File(c.folder));
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--log-level", "INFO"});
+        const auto run = RunTavrin3(args, {"", "", "", c.closed});
+        EXPECT_EQ(c.status, run.status);
+        std::set<std::string> expected{c.outputs.begin(), c.outputs.end()};
+        if (c.folder == "log") {
+            expected.insert("run.log");
+            EXPECT_THAT(Bytes(in("log", "run.log")), HasSubstr("INFO"));
+        }
+        const auto files = FilesIn(dir.File(c.folder));
+        EXPECT_EQ(expected, std::set<std::string>(files.begin(), files.end()));
+    }
+    EXPECT_EQ(Bytes(dir.File("t.csv")), Bytes(in("summarize", "s.csv")));
+    EXPECT_EQ(Bytes(dir.File("t.fasta")), Bytes(in("cluster", "o.fasta")));
+}
+
+// A final name no file can have used to fail only when the finished
+// outputs were moved into place, after all the work: the temporaries have
+// short names of their own. Every final name, derived ones included, is
+// now checked against its folder's limit before any input is read.
+TEST(RunFailure, AnOutputNameTooLongForItsFolderIsRefusedBeforeAnyInputIsRead)
+{
+    TempDir dir;
+    const std::string input = SmallBam(dir, "in", 40);
+    ASSERT_EQ(0, RunTavrin3({"cluster", input, dir.File("t.bam")}).status);
+    const std::string cut = BamWithItsLastRecordCut(dir, input, 50);
+    const std::string transcripts = dir.File("t.transcriptset.xml");
+    const std::string subreads = Small + "subreads.subreadset.xml";
+    const std::string out = dir.File("out") + "/";
+    // 255 bytes is the usual limit on a name.
+    const std::string n240(240, 'n');
+    const std::string dots = [] {
+        std::string path;
+        while (path.size() < 4100)
+            path += "./";
+        return path;
+    }();
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::string refused;  // the name the message gives, in the output folder
+        std::string problem;
+    };
+    const std::string tooLong = "cannot be written: its name is ";
+    const std::string pathTooLong = "cannot be written: its path is longer than the 4095 bytes";
+    const std::vector<Case> cases{
+        {{"polish", transcripts, subreads, out + n240 + ".bam"}, n240 + ".transcriptset.xml", tooLong},
+        // The cut record would be found only after the run had begun.
+        {{"refine", cut, Small + "primers.fasta", out + n240 + ".bam"},
+         n240 + ".filter_summary.json", tooLong},
+        {{"refine", input, Small + "primers.fasta", out + "o.bam", out + std::string(251, 'j') + ".json"},
+         std::string(251, 'j') + ".json", tooLong},
+        // The input does not exist: its check would come first.
+        {{"cluster", dir.File("missing.bam"), out + n240 + ".bam"}, n240 + ".transcriptset.xml", tooLong},
+        {{"cluster", input, out + std::string(245, 's') + ".bam", "--split-bam", "2"},
+         std::string(245, 's') + ".0.transcriptset.xml", tooLong},
+        {{"summarize", transcripts, out + std::string(252, 'c') + ".csv"},
+         std::string(252, 'c') + ".csv", tooLong},
+        {{"cluster", input, out + dots + "o.bam"}, dots + "o.cluster", pathTooLong},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.refused.substr(c.refused.size() - 12));
+        std::filesystem::create_directory(out);
+        const auto run = RunTavrin3(c.args);
+        EXPECT_EQ(1, run.status);
+        const std::string message = run.out + run.err;
+        EXPECT_THAT(message, HasSubstr("ERROR: Output file " + Zorvik::Utility::QuotedPath(out + c.refused) +
+                                       " " + c.problem))
+            << message.substr(0, 2000);
+        for (const std::string other : {"corrupted BAM", "does not exist", "rename", "Read BAM"})
+            EXPECT_THAT(message, Not(HasSubstr(other)));
+        EXPECT_TRUE(FilesIn(out).empty());
+        std::filesystem::remove_all(out);
+    }
+    // A name of exactly 255 bytes is written as any other.
+    std::filesystem::create_directory(out);
+    const std::string longest = std::string(251, 'c') + ".csv";
+    const auto run = RunTavrin3({"summarize", transcripts, out + longest});
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_EQ(std::vector<std::string>{longest}, FilesIn(out));
 }

@@ -68,11 +68,14 @@ struct ProcessResult
 // Files that the run's standard streams are redirected to, as a shell's
 // "<", ">" and "2>" do (output files are truncated); an empty name keeps the
 // test's own standard input, and a file of the helper's own for the others.
+// The descriptors in `closed` are closed instead, as a shell's "<&-", ">&-"
+// and "2>&-" do.
 struct Redirects
 {
     std::string in;
     std::string out;
     std::string err;
+    std::vector<int> closed = {};
 };
 
 // Runs the built tavrin3 with the arguments, as a user would from a shell
@@ -99,6 +102,11 @@ inline ProcessResult RunTavrin3(const std::vector<std::string>& args, const Redi
         dup2(out, 1);
         dup2(err, 2);
         if (!redirects.in.empty()) dup2(open(redirects.in.c_str(), O_RDONLY), 0);
+        for (const int fd : redirects.closed)
+            close(fd);
+        // Only the three standard descriptors are left open in the tool.
+        close(out);
+        close(err);
         if (fileSizeLimit >= 0) {
             rlimit limit{};
             limit.rlim_cur = static_cast<rlim_t>(fileSizeLimit);

@@ -228,3 +228,80 @@ TEST(ToolContract, an_unknown_key_is_logged_escaped_and_a_moderately_nested_valu
     EXPECT_EQ(std::string::npos, result.err.find("\n>|> FORGED")) << result.err;
     EXPECT_TRUE(std::filesystem::exists(dir.File("u.transcriptset.xml")));
 }
+
+// A value of a contract may be as large as the file. Every message that
+// quotes a value or path given to the run quotes at most its first 200
+// bytes, so the error stays one short line.
+TEST(ToolContract, every_message_quoting_a_given_value_is_bounded)
+{
+    TempDir dir;
+    const std::string huge(1 << 20, 'v');
+    const std::string quoted = std::string(200, 'v') + "...";
+    const std::string ccs = TAVRIN_SOURCE_DIR "/examples/small/ccs.bam";
+    const std::string primers = TAVRIN_SOURCE_DIR "/examples/small/primers.fasta";
+    const auto contract = [&dir](const std::string& name, const json& inputs,
+                                 const json& outputs, const json& options) {
+        const json document = {{"resolved_tool_contract",
+                                {{"options", options},
+                                 {"log_level", "INFO"},
+                                 {"nproc", 1},
+                                 {"input_files", inputs},
+                                 {"output_files", outputs}}}};
+        return dir.Write(name, document.dump());
+    };
+    const json none = json::object();
+    struct Case
+    {
+        std::string label;
+        std::vector<std::string> args;
+        std::string message;  // up to the quoted value
+    };
+    const std::vector<Case> cases{
+        {"log file",
+         {"cluster", "--resolved-tool-contract",
+          contract("log.json", {ccs}, {dir.File("u.bam")},
+                   {{"tavrin_cluster.task_options.log_file", huge}})},
+         "ERROR: could not open log file: "},
+        {"log file on the command line",
+         {"cluster", ccs, dir.File("u.bam"), "--log-file", std::string(100000, 'v')},
+         "ERROR: could not open log file: "},
+        {"missing input",
+         {"cluster", "--resolved-tool-contract", contract("in.json", {huge}, {dir.File("u.bam")}, none)},
+         "Input data file does not exist: "},
+        {"missing input of polish",
+         {"polish", "--resolved-tool-contract",
+          contract("polish.json", {huge, ccs}, {dir.File("p.transcriptset.xml")}, none)},
+         "Input data file does not exist: "},
+        {"missing primers",
+         {"refine", "--resolved-tool-contract",
+          contract("primers.json", {ccs, huge + ".fasta"}, {dir.File("f.bam")}, none)},
+         "Input barcode file does not exist: "},
+        {"unreadable dataset",
+         {"summarize", "--resolved-tool-contract",
+          contract("summarize.json", {huge + ".bam"}, {dir.File("s.csv")}, none)},
+         "Input file "},
+        {"output name",
+         {"cluster", "--resolved-tool-contract", contract("out.json", {ccs}, {huge + ".bam"}, none)},
+         "ERROR: Output file "},
+        {"a number on the command line",
+         {"cluster", ccs, dir.File("u.bam"), "-j", std::string(100000, 'v')},
+         "Zorvik::CLI::Results - invalid value for option "},
+        {"option key",
+         {"cluster", "--resolved-tool-contract", contract("key.json", {ccs}, {dir.File("u.bam")}, {{huge, 1}})},
+         "Zorvik::CLI - unexpected option ID format: "},
+        {"text the JSON reader stops in",
+         {"cluster", "--resolved-tool-contract", dir.Write("cut.json", "{\"resolved_tool_contract\": \"" + huge)},
+         "ERROR: CLI::Run - invalid resolved tool contract "},
+    };
+    for (const auto& c : cases) {
+        const ProcessResult result = RunTavrin3(c.args);
+        EXPECT_EQ(1, result.status) << c.label;
+        const std::string message = result.out + result.err;
+        EXPECT_LT(message.size(), 1000u) << c.label;
+        EXPECT_NE(std::string::npos, message.find(c.message)) << c.label << ": " << message.substr(0, 1000);
+        if (c.label != "text the JSON reader stops in")
+            EXPECT_NE(std::string::npos, message.find(quoted)) << c.label << ": "
+                                                               << message.substr(0, 1000);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.File("u.bam")));
+}

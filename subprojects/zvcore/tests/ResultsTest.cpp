@@ -64,6 +64,16 @@ TEST(CLI_Results, choices_are_tested_after_storing)
                      e.what());
     }
     EXPECT_EQ(json("c"), results["mode"]);
+    // A long value is quoted up to a bounded length; the rest of the
+    // message stands as it is.
+    try {
+        results.RegisterOptionValue("mode", json(std::string(100000, 'm')));
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ("Zorvik::CLI::Results - encountered unsupported value: \"" + std::string(199, 'm') +
+                      "... for mode\n  Valid choices are: [\"fast\",\"slow\"]",
+                  std::string{e.what()});
+    }
     EXPECT_NO_THROW(results.RegisterOptionValue("level", json(2.0)));  // numeric equality across types
     EXPECT_THROW(results.RegisterOptionValue("level", json(4)), std::runtime_error);
     EXPECT_NO_THROW(results.RegisterOptionValue("nobody", json("anything")));

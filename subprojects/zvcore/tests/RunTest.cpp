@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -100,6 +101,37 @@ TEST(CLI_Run, resolved_contract_replaces_the_command_line)
     EXPECT_EQ((std::vector<std::string>{"in.bam", "out.bam"}), recorded.results->PositionalArguments());
     // The results name the contract they came from.
     EXPECT_EQ(json(rtc), (*recorded.results)["rtc_provided"]);
+}
+
+// Every text the run was given stays known, whatever became of it: each
+// argument of the command line (and an option's value written into its
+// argument on its own), and every string of a contract at any depth, keys
+// included.
+TEST(CLI_Run, the_results_keep_every_text_the_run_was_given)
+{
+    Zorvik::tests::TempDir dir;
+    const std::string rtc = dir.Write("rtc.json", R"({"resolved_tool_contract": {
+        "options": {"frob.task_options.zz": [1, {"deep": ["in a list"]}]}, "log_level": "ERROR",
+        "nproc": 2, "input_files": ["in.bam"], "output_files": ["out.bam"]}, "extra": "member"})");
+    const std::vector<std::vector<std::string>> commandLines{
+        {"frob", "ignored", "--log-file=beside.log", "--resolved-tool-contract", rtc},
+        {"frob", "ignored", "--log-file=beside.log"},
+    };
+    for (const auto& args : commandLines) {
+        Recorded recorded;
+        std::string out;
+        EXPECT_EQ(0, RunCaptured(args, tests::SampleInterface(), recorded.Handler(), out));
+        ASSERT_TRUE(recorded.results.has_value());
+        const std::vector<std::string>& texts = recorded.results->GivenTexts();
+        const std::set<std::string> given{texts.begin(), texts.end()};
+        std::set<std::string> expected{args.begin() + 1, args.end()};
+        expected.insert("beside.log");
+        if (args.size() == 5)
+            expected.insert({"resolved_tool_contract", "options", "frob.task_options.zz", "deep",
+                             "in a list", "log_level", "ERROR", "nproc", "input_files", "in.bam",
+                             "output_files", "out.bam", "extra", "member"});
+        EXPECT_EQ(expected, given);
+    }
 }
 
 TEST(CLI_Run, unusable_resolved_contract_is_an_error_naming_the_file)

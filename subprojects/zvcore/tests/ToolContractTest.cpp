@@ -217,6 +217,8 @@ TEST(CLI_ResolvedToolContract, option_keys_and_values_are_checked)
         {R"("options": {"a.b": 1})", "Zorvik::CLI - unexpected option ID format: a.b"},
         {R"("options": {"a.b.c.d": 1})", "Zorvik::CLI - unexpected option ID format: a.b.c.d"},
         {R"("options": {"": 1})", "Zorvik::CLI - unexpected option ID format: "},
+        {R"("options": {")" + std::string(100000, 'k') + R"(": 1})",
+         "Zorvik::CLI - unexpected option ID format: " + std::string(200, 'k') + "..."},
         // An option of the tool outside its contract, and one the tool does
         // not have at all (of a newer version, say), are taken.
         {R"("options": {"x.task_options.level": 2})", ""},
@@ -350,6 +352,34 @@ TEST(CLI_ResolvedToolContract, a_contract_nested_too_deep_is_refused)
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.error, RtcError(iface, c.contract)) << c.label;
+}
+
+// The nesting check reads ahead of the JSON reader. A reader that fails
+// before the place where the text was cut met a fault of its own, which
+// its own message names, however deep the text nests after it.
+TEST(CLI_ResolvedToolContract, a_syntax_error_before_a_deep_nesting_is_reported_as_such)
+{
+    const Interface iface = tests::SampleInterface();
+    const std::string deep = std::string(100, '[') + std::string(100, ']');
+    struct Case
+    {
+        std::string label;
+        std::string contract;
+        std::string error;  // a piece of the reader's message
+    };
+    const std::vector<Case> cases{
+        {"a misspelt literal", Rtc(R"("zz": tru, "b": )" + deep), "invalid literal"},
+        {"a missing quote turns string text into brackets",
+         Rtc(R"x("options": {"x.task_options.zz: ")x" + deep + "\"}"), "expected ':'"},
+        {"a misspelt literal after 200,000 flat bytes",
+         Rtc(std::string(200000, ' ') + R"("zz": nul)" + deep), "invalid literal"},
+    };
+    for (const auto& c : cases) {
+        const std::string error = RtcError(iface, c.contract);
+        EXPECT_NE(std::string::npos, error.find("[json.exception.parse_error.101]")) << c.label << ": " << error;
+        EXPECT_NE(std::string::npos, error.find(c.error)) << c.label << ": " << error;
+        EXPECT_EQ(std::string::npos, error.find("nested deeper")) << c.label;
+    }
 }
 
 // A message that quotes a wrong value shows its first 200 bytes, never a
