@@ -129,8 +129,7 @@ void CheckNameFits(const std::string& filename)
     if (filename.size() >= PATH_MAX)
         Refuse(filename, "cannot be written: its path is longer than the " +
                              std::to_string(PATH_MAX - 1) + " bytes a path may have");
-    // A folder that cannot be asked is left to the checks of the folder.
-    errno = 0;
+    // A folder that cannot be asked (-1) is left to the checks of the folder.
     const long limit = ::pathconf(FolderOf(filename).c_str(), _PC_NAME_MAX);
     const std::string name = BaseName(filename);
     if (limit > 0 && name.size() > static_cast<size_t>(limit))
@@ -275,7 +274,8 @@ BAM::DataSetType InputDataSetType(const std::string& input)
     try {
         return BAM::DataSet{input}.Type();
     } catch (const std::exception& e) {
-        throw std::runtime_error{"Input file " + QuotedPath(input) + " cannot be read as a dataset: " +
+        throw std::runtime_error{"Input file " + QuotedPath(input) +
+                                 " cannot be read as a dataset: " +
                                  e.what()};
     }
 }

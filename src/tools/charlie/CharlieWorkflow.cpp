@@ -223,7 +223,8 @@ CharlieWorkflow::InputSelection CharlieWorkflow::ParsePositionalArgs(
                 if (!selection.Transcripts.empty())
                     Fatal(__func__, "Only one transcript input file allowed!");
                 if (!BAM::PathExists(arg))
-                    Fatal(__func__, "ERROR: Input data file does not exist: " + Utility::QuotedPath(arg));
+                    Fatal(__func__,
+                          "ERROR: Input data file does not exist: " + Utility::QuotedPath(arg));
                 selection.Transcripts = arg;
             } else if (IsBarcodeInput(type)) {
                 if (!selection.Barcodes.empty())

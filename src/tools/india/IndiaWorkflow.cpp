@@ -194,7 +194,8 @@ void IndiaWorkflow::ParsePositionalArgs(const std::vector<std::string>& args, In
 
     const std::string& reads = args[0];
     if (!BAM::PathExists(reads))
-        Fatal("ParsePositionalArgs", "Input data file does not exist: " + Utility::QuotedPath(reads));
+        Fatal("ParsePositionalArgs",
+              "Input data file does not exist: " + Utility::QuotedPath(reads));
     const BAM::DataSetType readsType = Utility::InputDataSetType(reads);
     if (!Utility::IsReadInput(readsType))
         Fatal("ParsePositionalArgs", "Unsupported input data file " + reads + " of type " +

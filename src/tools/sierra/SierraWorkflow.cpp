@@ -132,8 +132,8 @@ std::vector<std::string> FixedOutputNames(const std::string& prefix, const Sierr
 void CheckOutputNames(const SierraSettings& settings)
 {
     std::string prefix;
-    if (settings.InputFiles.size() < 2 || !Utility::FindOutputPrefix(settings.InputFiles[1], prefix))
-        return;
+    const std::vector<std::string>& args = settings.InputFiles;
+    if (args.size() < 2 || !Utility::FindOutputPrefix(args[1], prefix)) return;
     std::vector<std::string> names = FixedOutputNames(prefix, settings);
     if (!settings.NoConsensus && settings.SplitFiles > 0)
         AddTranscriptOutputs(names, SplitStem(prefix, 0));

@@ -48,7 +48,8 @@ void RebaseResourceIds(DataSetElement& element, const std::string& folder)
 std::unique_ptr<DataSetBase> LoadXml(const std::string& path, bool rebaseResources)
 {
     std::ifstream in{path};
-    if (!in) throw std::runtime_error{"could not open XML file for reading: " + Utility::QuotedPath(path)};
+    if (!in)
+        throw std::runtime_error{"could not open XML file for reading: " + Utility::QuotedPath(path)};
     auto dataset = ReadDataSetXml(in);
     if (rebaseResources) RebaseResourceIds(*dataset, ParentDirectory(path));
     return dataset;
@@ -58,7 +59,8 @@ std::unique_ptr<DataSetBase> LoadFofn(const std::string& path, LoadContext& cont
 {
     const std::string folder = ParentDirectory(path);
     std::ifstream in{path};
-    if (!in) throw std::runtime_error{"could not open FOFN for reading: " + Utility::QuotedPath(path)};
+    if (!in)
+        throw std::runtime_error{"could not open FOFN for reading: " + Utility::QuotedPath(path)};
 
     const std::string key = CanonicalPath(path);
     if (std::find(context.openLists.cbegin(), context.openLists.cend(), key) !=

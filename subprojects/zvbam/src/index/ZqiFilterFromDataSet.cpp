@@ -238,7 +238,8 @@ ZqiFilter FilterFromQueryNameFileProperty(std::string value, const Compare::Type
                                  Utility::QuotedPath(path)};
     }
     std::ifstream in{path};
-    if (!in) throw std::runtime_error{"could not open query name file: " + Utility::QuotedPath(path)};
+    if (!in)
+        throw std::runtime_error{"could not open query name file: " + Utility::QuotedPath(path)};
     std::vector<std::string> names;
     std::string line;
     while (std::getline(in, line)) names.push_back(line);

@@ -266,7 +266,8 @@ void ZqiIndexIo::Load(ZqiRawData& index, const std::string& filename)
     }
     BgzfHandle fp{bgzf_open(filename.c_str(), "rb")};
     if (!fp) {
-        throw std::runtime_error{"could not open ZQI file: " + Utility::QuotedPath(filename) + " for reading"};
+        throw std::runtime_error{"could not open ZQI file: " + Utility::QuotedPath(filename) +
+                                 " for reading"};
     }
 
     ReadHeader(index, fp.get());

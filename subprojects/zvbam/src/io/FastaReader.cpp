@@ -1,10 +1,11 @@
 #include "io/FastaReader.h"
-#include "utility/BoundedText.h"
 
 #include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <stdexcept>
+
+#include "utility/BoundedText.h"
 
 namespace Zorvik {
 namespace BAM {

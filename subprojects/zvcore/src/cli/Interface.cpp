@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <unordered_map>
 #include <utility>
+
 #include "utility/BoundedText.h"
 
 namespace Zorvik {
