@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dataset/DataSet.h"
+#include "io/FileUtils.h"
 #include "io/TempFileProducer.h"
 #include "logging/Logging.h"
 #include "utility/BoundedText.h"
@@ -116,12 +117,6 @@ std::string RealPath(const std::string& path)
     throw std::runtime_error{"Output file " + QuotedPath(filename) + " " + problem};
 }
 
-std::string BaseName(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Refuses a name that no file can have: found out now, not when the
 // finished outputs are moved into place after all the work.
 void CheckNameFits(const std::string& filename)
@@ -131,7 +126,7 @@ void CheckNameFits(const std::string& filename)
                              std::to_string(PATH_MAX - 1) + " bytes a path may have");
     // A folder that cannot be asked (-1) is left to the checks of the folder.
     const long limit = ::pathconf(FolderOf(filename).c_str(), _PC_NAME_MAX);
-    const std::string name = BaseName(filename);
+    const std::string name = BAM::BaseName(filename);
     if (limit > 0 && name.size() > static_cast<size_t>(limit))
         Refuse(filename, "cannot be written: its name is " + std::to_string(name.size()) +
                              " bytes long, but a name in its folder may have at most " +
@@ -165,7 +160,7 @@ std::vector<std::string> TemporaryNamesOf(const std::string& filename)
 {
     const size_t slash = filename.rfind('/');
     const std::string folder = FolderOf(filename);
-    const std::string stem = slash == std::string::npos ? filename : filename.substr(slash + 1);
+    const std::string stem = BAM::BaseName(filename);
     std::vector<std::string> paths;
     DIR* listing = ::opendir(folder.c_str());
     if (listing == nullptr) return paths;
@@ -228,8 +223,7 @@ std::string ResolvedPath(const std::string& path)
 std::string OutputEntryPath(const std::string& path)
 {
     const std::string folder = FolderOf(path);
-    const size_t slash = path.rfind('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string name = BAM::BaseName(path);
     const std::string resolved = RealPath(folder);
     if (resolved.empty()) return path;
     return (resolved == "/" ? resolved : resolved + "/") + name;
@@ -251,22 +245,6 @@ void CheckOutputNamesFit(const std::vector<std::string>& filenames)
 {
     for (const std::string& filename : filenames)
         CheckNameFits(filename);
-}
-
-std::vector<std::string> FilesNamedIn(const CLI::Results& options)
-{
-    std::vector<std::string> files = options.GivenTexts();
-    const std::vector<std::string> positionals = options.PositionalArguments();
-    files.insert(files.end(), positionals.begin(), positionals.end());
-    std::vector<std::string> ids = options.UnknownOptionIds();
-    for (const CLI::Option& option : options.SourceInterface().Options())
-        ids.push_back(option.Id());
-    for (const std::string& id : ids) {
-        const nlohmann::json& value = options[id];
-        if (value.is_string() && !value.get<std::string>().empty())
-            files.push_back(value.get<std::string>());
-    }
-    return files;
 }
 
 BAM::DataSetType InputDataSetType(const std::string& input)

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/Results.h"
 #include "dataset/DataSetType.h"
 
 namespace Zorvik {
@@ -71,8 +70,10 @@ public:
     void PrepareTargets(const std::vector<std::string>& filenames, const char* function);
 
     /// Files that PrepareTargets never removes though the run may not read
-    /// them: the files the run was given (FilesNamedIn). Unlike the inputs,
-    /// an output may replace them.
+    /// them: the files the run was given, which every text of its command
+    /// line and of its resolved tool contract names (CLI::Results::
+    /// GivenTexts); a text that names no existing file is never matched.
+    /// Unlike the inputs, an output may replace them.
     void KeepFiles(const std::vector<std::string>& paths);
 
     /// A text output: the stream writes to its temporary file; every write
@@ -111,13 +112,6 @@ private:
 /// The files a run reads through `input`: the file itself and, for a
 /// dataset, every file it names, with the .zqi index of each BAM file.
 std::vector<std::string> InputFilesOf(const std::string& input);
-
-/// Every file a run was given, whether it reads it or not: every text it was
-/// given (each argument of its command line and, from a resolved tool
-/// contract, every string of the document at any depth), its positional
-/// arguments and the text of every option that holds one. The texts that
-/// name no existing file are simply never matched.
-std::vector<std::string> FilesNamedIn(const CLI::Results& options);
 
 /// Refuses, with std::runtime_error naming it, an output name that no file
 /// can have: a path of PATH_MAX bytes or more, or a name longer than its

@@ -268,7 +268,7 @@ int CharlieWorkflow::Runner(const Zorvik::CLI::Results& options)
     // The overview is written under a temporary name and appears only when
     // complete; an output that would replace an input is refused here.
     Utility::OutputSet outputs{ProtectedInputs(selection)};
-    outputs.KeepFiles(Utility::FilesNamedIn(options));
+    outputs.KeepFiles(options.GivenTexts());
     // Also removes what a killed run writing the overview left behind.
     outputs.PrepareTargets({csvFile}, __func__);
     std::ostream& csv = outputs.AddText(csvFile);

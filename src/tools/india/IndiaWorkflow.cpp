@@ -78,12 +78,6 @@ std::pair<int32_t, int32_t> PrimerLengths(const BAM::BamRecord& record)
     return {values[0], values[1]};
 }
 
-std::string BaseName(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The summary JSON and the report CSV an output argument after the third
 // names; the last of each kind counts.
 void NamedReports(const std::vector<std::string>& args, std::string& summaryJson,
@@ -167,7 +161,7 @@ void WriteConsensusReadSet(const std::string& bamFile, const int numRecords,
         "Zorvik.Index.ZorvikIndex", BAM::DataSet::ResourcePathForXml(bamFile + ".zqi", xmlFile)});
     dataset.ExternalResources().Add(resource);
 
-    const std::string name = BaseName(bamFile);
+    const std::string name = BAM::BaseName(bamFile);
     dataset.Attribute("Name", name);
     dataset.Attribute("TimeStampedName", name + "-" + BAM::internal::CurrentDataSetTimestamp());
     dataset.Metadata(BAM::DataSetMetadata{std::to_string(numRecords), std::to_string(totalLength)});
@@ -270,7 +264,7 @@ int IndiaWorkflow::Runner(const Zorvik::CLI::Results& options)
     for (auto& file : Utility::InputFilesOf(settings.InputFiles[1]))
         inputFiles.push_back(std::move(file));
     Utility::OutputSet outputs{inputFiles};
-    outputs.KeepFiles(Utility::FilesNamedIn(options));
+    outputs.KeepFiles(options.GivenTexts());
     // Also removes what a killed run writing these outputs left behind.
     outputs.PrepareTargets(files.All(), "Runner");
     std::ostream& report = outputs.AddText(reportCsv);

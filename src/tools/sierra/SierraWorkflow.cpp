@@ -182,7 +182,7 @@ int SierraWorkflow::Runner(const Zorvik::CLI::Results& options)
     std::vector<std::string> inputFiles = Utility::InputFilesOf(inputFile);
     if (useClusterFile) inputFiles.push_back(settings.InputFiles[2]);
     Utility::OutputSet outputs{inputFiles};
-    outputs.KeepFiles(Utility::FilesNamedIn(options));
+    outputs.KeepFiles(options.GivenTexts());
     // Also removes what a killed run writing these outputs left behind.
     outputs.PrepareTargets(FixedOutputNames(prefix, settings), "Runner");
     outputs.AddText(prefix + ".cluster");

@@ -357,7 +357,7 @@ int TangoWorkflow::Runner(const Zorvik::CLI::Results& options)
     for (auto& file : Utility::InputFilesOf(subreadInput))
         inputFiles.push_back(std::move(file));
     Utility::OutputSet outputs{inputFiles};
-    outputs.KeepFiles(Utility::FilesNamedIn(options));
+    outputs.KeepFiles(options.GivenTexts());
     // Also removes what a killed run writing these outputs left behind.
     outputs.PrepareTargets(files.All, "Runner");
     for (const auto& name : fastxNames)

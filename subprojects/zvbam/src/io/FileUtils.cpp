@@ -46,6 +46,12 @@ std::string ParentDirectory(const std::string& path)
     return path.substr(0, slash);
 }
 
+std::string BaseName(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 bool PathExists(const std::string& path)
 {
     struct stat info;

@@ -16,6 +16,9 @@ std::string CurrentDirectory();
 /// Text before the last '/'; "." when there is none.
 std::string ParentDirectory(const std::string& path);
 
+/// Text after the last '/'; the whole path when there is none.
+std::string BaseName(const std::string& path);
+
 /// True when the path's status can be read (file, directory, device...).
 bool PathExists(const std::string& path);
 

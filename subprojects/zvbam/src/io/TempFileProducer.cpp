@@ -11,6 +11,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "io/FileUtils.h"
+
 namespace Zorvik {
 namespace BAM {
 namespace {
@@ -32,12 +34,6 @@ std::string RandomSuffix()
     thread_local std::mt19937_64 generator{std::random_device{}() ^
                                            static_cast<uint64_t>(::getpid())};
     return Hex(generator());
-}
-
-std::string BaseName(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Whether the name ends in "." + 16 lower-case hexadecimal digits + ".tmp".
@@ -75,9 +71,8 @@ std::string ShortStem(std::string target)
 // limit on name length.
 std::string ShortTempName(const std::string& target)
 {
-    const auto slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash);
-    return folder + "/" + ShortStem(BaseName(target)) + "." + RandomSuffix() + TempExtension;
+    return ParentDirectory(target) + "/" + ShortStem(BaseName(target)) + "." + RandomSuffix() +
+           TempExtension;
 }
 
 }  // namespace

@@ -70,12 +70,13 @@ int RunWithArguments(const std::vector<std::string>& args, const Interface& inte
         const std::string rtcPath = results["rtc_provided"].get<std::string>();
         if (!rtcPath.empty()) {
             Results resolved = ReadResolvedToolContract(interface, rtcPath);
-            // The run keeps the name of the file it was given, as on a
-            // command line: the contract is one of the files it must leave
-            // alone.
+            // The results name the contract they came from, as a command
+            // line's do.
             resolved.RegisterOptionValue("rtc_provided", rtcPath);
-            // So are the files the command line names beside the contract,
-            // which the contract's results replace.
+            // The command line's texts stay given texts of the run, though
+            // the contract's results replace what they set: the contract
+            // and whatever else the command line names are files the run
+            // must leave alone.
             for (const std::string& text : results.GivenTexts())
                 resolved.AddGivenText(text);
             return handler(resolved);
