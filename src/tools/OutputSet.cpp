@@ -17,6 +17,7 @@
 #include "dataset/DataSet.h"
 #include "io/FileUtils.h"
 #include "io/TempFileProducer.h"
+#include "OutputPrefix.h"
 #include "logging/Logging.h"
 #include "utility/BoundedText.h"
 #include "utility/TemporaryFiles.h"
@@ -131,6 +132,14 @@ void CheckNameFits(const std::string& filename)
         Refuse(filename, "cannot be written: its name is " + std::to_string(name.size()) +
                              " bytes long, but a name in its folder may have at most " +
                              std::to_string(limit));
+    // The output is written under a temporary name first, whose path is
+    // longer; the index builder writes temporaries of the index's own.
+    std::string temporary = BAM::TempFileProducer::TempFilenameLike(filename);
+    if (EndsWith(filename, ".zqi")) temporary = BAM::TempFileProducer::TempFilenameLike(temporary);
+    if (temporary.size() >= PATH_MAX)
+        Refuse(filename, "cannot be written: the path of its temporary file would be " +
+                             std::to_string(temporary.size()) + " bytes long, longer than the " +
+                             std::to_string(PATH_MAX - 1) + " bytes a path may have");
 }
 
 // Which file a name stands for, whatever the spelling of its path or the
@@ -245,6 +254,16 @@ void CheckOutputNamesFit(const std::vector<std::string>& filenames)
 {
     for (const std::string& filename : filenames)
         CheckNameFits(filename);
+}
+
+bool OutputNameFits(const std::string& filename)
+{
+    try {
+        CheckNameFits(filename);
+        return true;
+    } catch (const std::runtime_error&) {
+        return false;
+    }
 }
 
 BAM::DataSetType InputDataSetType(const std::string& input)

@@ -82,11 +82,17 @@ BAM::BamRecord TranscriptRecord(const BAM::BamHeader& header, const BAM::ReadGro
     return record;
 }
 
+// The TranscriptSet XML written beside a transcript BAM file.
+std::string TranscriptSetNameOf(const std::string& bamName)
+{
+    return bamName.substr(0, bamName.size() - 4) + ".transcriptset.xml";
+}
+
 void WriteTranscriptSet(const BamOutput& output, const std::string& name, const std::string& tags,
                         Utility::OutputSet& outputs)
 {
     const std::string bamName = output.Filename;
-    const std::string xmlName = bamName.substr(0, bamName.size() - 4) + ".transcriptset.xml";
+    const std::string xmlName = TranscriptSetNameOf(bamName);
 
     const BAM::DataSet dataset = Utility::TranscriptSetFor(bamName, xmlName, name, tags,
                                                            output.NumRecords, output.TotalLength);
@@ -151,6 +157,10 @@ void SierraWorkflowHelper::WriteOutput(const ReadList& reads, const BAM::BamHead
     std::vector<BamOutput> bamOutputs;
     std::unique_ptr<BamWriterPostIndex> writer;
     const auto startFile = [&](const std::string& filename) {
+        // Split files beyond the first are named only here; the XML is
+        // added at the end, but a name that cannot be written stops the run
+        // now.
+        Utility::CheckOutputNamesFit({filename, filename + ".zqi", TranscriptSetNameOf(filename)});
         bamOutputs.push_back(BamOutput{filename});
         auto next = std::make_unique<BamWriterPostIndex>(filename, outputHeader, outputs);
         // Each file is completed and indexed as soon as the next one exists.

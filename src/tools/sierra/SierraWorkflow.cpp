@@ -210,6 +210,15 @@ int SierraWorkflow::Runner(const Zorvik::CLI::Results& options)
         std::vector<std::string> splitNames;
         for (size_t k = 0; k < maxFiles; ++k)
             AddTranscriptOutputs(splitNames, SplitStem(prefix, k));
+        // How many split files the run writes is known only once it has
+        // its transcripts: a name that cannot be written is refused when
+        // its split file is started, and no earlier run left temporaries of
+        // it.
+        splitNames.erase(std::remove_if(splitNames.begin(), splitNames.end(),
+                                        [](const std::string& name) {
+                                            return !Utility::OutputNameFits(name);
+                                        }),
+                         splitNames.end());
         outputs.PrepareTargets(splitNames, "Runner");
     }
 

@@ -813,3 +813,119 @@ TEST(RunFailure, AnOutputNameTooLongForItsFolderIsRefusedBeforeAnyInputIsRead)
     EXPECT_EQ(0, run.status) << run.err;
     EXPECT_EQ(std::vector<std::string>{longest}, FilesIn(out));
 }
+
+// How many split files a run writes is known only once it has its
+// transcripts. The run used to check every split name it might write up
+// front and so refused a name it never wrote; a split file's names are now
+// checked when it is started. The 40 reads give 12 transcripts: 11 split
+// files hold 2 of them each and take 6 files, 12 take one file each.
+TEST(RunFailure, ASplitRunIsRefusedOnlyForTheSplitFilesItWrites)
+{
+    TempDir dir;
+    const std::string input = SmallBam(dir, "in", 40);
+    ASSERT_EQ(0, RunTavrin3({"cluster", input, dir.File("t.bam")}).status);
+    ASSERT_EQ("12\n", CommandOutput("grep -c '>' " + dir.File("t.fasta")));
+    // The names of split files 0 to 9 fit exactly; "<prefix>.10.transcriptset.xml"
+    // is 256 bytes long.
+    const std::string prefix(235, 'p');
+    struct Case
+    {
+        std::string splits;
+        int status;
+        size_t files;
+    };
+    const std::vector<Case> cases{{"11", 0, 6}, {"12", 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.splits);
+        const std::string out = dir.File("split" + c.splits) + "/";
+        std::filesystem::create_directory(out);
+        const auto run = RunTavrin3({"cluster", input, out + prefix + ".bam", "--split-bam", c.splits});
+        EXPECT_EQ(c.status, run.status) << run.err;
+        std::set<std::string> expected;
+        if (c.status == 0) {
+            expected = {prefix + ".cluster", prefix + ".fasta"};
+            for (size_t k = 0; k < c.files; ++k)
+                for (const char* suffix : {".bam", ".bam.zqi", ".transcriptset.xml"})
+                    expected.insert(prefix + "." + std::to_string(k) + suffix);
+        } else {
+            EXPECT_THAT(run.err, HasSubstr("ERROR: Output file " + out + prefix +
+                                           ".10.transcriptset.xml cannot be written: its name is "
+                                           "256 bytes long, but a name in its folder may have at "
+                                           "most 255"));
+        }
+        const auto files = FilesIn(out);
+        EXPECT_EQ(expected, std::set<std::string>(files.begin(), files.end()));
+    }
+}
+
+// Every output is written under a temporary name whose path is longer than
+// the final one (the index's temporaries have temporaries of their own). A
+// final path that fit while its temporary's did not used to fail only when
+// the temporary was created, in cluster after all the work. Now the
+// temporaries are checked with the names, before any input is read: at the
+// longest folder that works, the run writes everything; one byte more and
+// it ends 1 with the name's message, nothing written.
+TEST(RunFailure, AnOutputWhoseTemporaryPathIsTooLongIsRefusedBeforeAnyInputIsRead)
+{
+    TempDir dir;
+    const std::string input = SmallBam(dir, "in", 40);
+    ASSERT_EQ(0, RunTavrin3({"cluster", input, dir.File("t.bam")}).status);
+    const std::string transcripts = dir.File("t.transcriptset.xml");
+    // A new folder path of exactly `length` bytes.
+    const auto folderOf = [&dir](const std::string& name, size_t length) {
+        std::string path = dir.File(name);
+        while (length - path.size() > 250)
+            path += "/" + std::string(200, 'd');
+        path += "/" + std::string(length - path.size() - 1, 'd');
+        std::filesystem::create_directories(path);
+        return path;
+    };
+    struct Case
+    {
+        std::string tool;
+        std::vector<std::string> args;  // the output's name is added
+        std::string output;
+        size_t longestFolder;  // at which every temporary's path still fits
+        size_t files;
+        std::string refused;  // the output the message names one byte more
+        size_t temporaryPath;  // and the length it gives
+    };
+    // Outputs with names of 18 bytes and more fall back to short hidden
+    // temporaries of 38 bytes; shorter ones take the 21-byte suffix.
+    const std::vector<Case> cases{
+        {"cluster", {"cluster", input}, "n.bam", 4056, 5, "n.bam.zqi", 4096},
+        {"refine", {"refine", input, Small + "primers.fasta"}, "n.bam", 4056, 5,
+         "n.filter_summary.json", 4096},
+        {"polish", {"polish", transcripts, Small + "subreads.subreadset.xml"}, "n.bam", 4056, 8,
+         "n.bam.zqi", 4096},
+        {"summarize", {"summarize", transcripts}, "n.csv", 4068, 1, "n.csv", 4108},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool);
+        for (const size_t length : {c.longestFolder, c.longestFolder + 1}) {
+            const std::string folder = folderOf(c.tool + std::to_string(length), length);
+            std::vector<std::string> args = c.args;
+            args.push_back(folder + "/" + c.output);
+            const auto run = RunTavrin3(args);
+            // The folder's path would fill the report.
+            std::string message = run.err;
+            for (size_t at; (at = message.find(folder)) != std::string::npos;)
+                message.replace(at, folder.size(), "FOLDER");
+            size_t written = 0;
+            for (const auto& entry : std::filesystem::directory_iterator{folder})
+                written += entry.is_regular_file() ? 1 : 0;
+            if (length == c.longestFolder) {
+                EXPECT_EQ(0, run.status) << message;
+                EXPECT_EQ(c.files, written);
+                continue;
+            }
+            EXPECT_EQ(1, run.status);
+            EXPECT_THAT(message, HasSubstr("ERROR: Output file FOLDER/" + c.refused +
+                                           " cannot be written: the path of its temporary file "
+                                           "would be " + std::to_string(c.temporaryPath) +
+                                           " bytes long, longer than the 4095 bytes a path may have"));
+            EXPECT_THAT(message, Not(HasSubstr("Read BAM")));
+            EXPECT_EQ(0u, written);
+        }
+    }
+}

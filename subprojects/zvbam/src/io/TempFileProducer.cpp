@@ -1,6 +1,7 @@
 #include "io/TempFileProducer.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -69,13 +70,29 @@ std::string ShortStem(std::string target)
 // A temporary name in the target's folder that does not grow the target's
 // own name, for targets whose name is already close to the file system's
 // limit on name length.
-std::string ShortTempName(const std::string& target)
+std::string ShortTempName(const std::string& target, const std::string& digits)
 {
-    return ParentDirectory(target) + "/" + ShortStem(BaseName(target)) + "." + RandomSuffix() +
+    return ParentDirectory(target) + "/" + ShortStem(BaseName(target)) + "." + digits +
            TempExtension;
 }
 
+// The longest name the target's folder takes; the usual limit when the
+// folder cannot be asked.
+size_t NameLimitOfFolder(const std::string& target)
+{
+    const long limit = ::pathconf(ParentDirectory(target).c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<size_t>(limit) : NAME_MAX;
+}
+
 }  // namespace
+
+std::string TempFileProducer::TempFilenameLike(const std::string& target)
+{
+    const std::string digits(SuffixDigits, '0');
+    const std::string name = target + "." + digits + TempExtension;
+    if (name.size() < PATH_MAX && BaseName(name).size() <= NameLimitOfFolder(target)) return name;
+    return ShortTempName(target, digits);
+}
 
 bool TempFileProducer::IsTempFilenameOf(const std::string& name, const std::string& target)
 {
@@ -97,7 +114,7 @@ TempFileProducer::TempFileProducer(std::string targetFilename)
     int error = 0;
     bool shortNames = false;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = shortNames ? ShortTempName(targetFilename_)
+        const std::string name = shortNames ? ShortTempName(targetFilename_, RandomSuffix())
                                             : targetFilename_ + "." + RandomSuffix() + TempExtension;
         // O_EXCL: never opens an existing file; O_NOFOLLOW: never a link.
         // 0666 leaves the permissions to the umask, as for any new file.

@@ -35,6 +35,13 @@ public:
     /// file outlives its run only when the process was killed outright.
     static bool IsTempFilenameOf(const std::string& name, const std::string& target);
 
+    /// A path as long as the one a temporary file of `target` gets, its
+    /// random digits all zero: the target's name with the suffix when that
+    /// fits the folder's limit on a name and the system's on a path, the
+    /// short hidden name otherwise. A run checks with it, before it writes
+    /// anything, that its temporaries can be created.
+    static std::string TempFilenameLike(const std::string& target);
+
     const std::string& TargetFilename() const { return targetFilename_; }
     const std::string& TempFilename() const { return tempFilename_; }
 

@@ -67,3 +67,22 @@ TEST(TempFileProducerTest, TemporariesOfTemporariesAreKnownAsTheTargetsWhateverT
         }
     }
 }
+
+// A run checks the paths of its temporaries before it writes anything, by a
+// name as long as the one the producer will create: the same length, one
+// level down and two, whether the suffix fits or the short hidden name is
+// taken.
+TEST(TempFileProducerTest, TheNameLikeATemporaryHasTheLengthOfTheRealOne)
+{
+    const TempDir dir;
+    for (const std::string& target :
+         {std::string{"out.bam"}, std::string(234, 'n'), std::string(235, 'n'), std::string(255, 'n')}) {
+        SCOPED_TRACE(target.size());
+        const TempFileProducer temp{dir.File(target)};
+        const TempFileProducer nested{temp.TempFilename()};
+        const std::string like = TempFileProducer::TempFilenameLike(dir.File(target));
+        EXPECT_EQ(temp.TempFilename().size(), like.size()) << like;
+        EXPECT_EQ(nested.TempFilename().size(), TempFileProducer::TempFilenameLike(like).size());
+        EXPECT_TRUE(TempFileProducer::IsTempFilenameOf(like.substr(dir.File("").size()), target));
+    }
+}
