@@ -9,6 +9,7 @@
 #include "index/ZqiFile.h"
 #include "io/BamFile.h"
 #include "logging/Logging.h"
+#include "utility/BoundedText.h"
 
 namespace Zorvik {
 
@@ -52,7 +53,7 @@ void BamWriterPostIndex::Write(const BAM::BamRecord& record)
         // for a failed write is not at hand here.
         const std::string what = e.what();
         const bool writeFailed = what == "could not write record";
-        throw std::runtime_error{"Could not write BAM file " + filename_ + ": " + what +
+        throw std::runtime_error{"Could not write BAM file " + Utility::QuotedPath(filename_) + ": " + what +
                                  (writeFailed ? " (disk full or file-size limit reached?)" : "")};
     }
 }
@@ -67,13 +68,13 @@ void BamWriterPostIndex::Close()
         writer_.reset();
     } catch (const std::exception& e) {
         writer_.reset();
-        throw std::runtime_error{"Could not write BAM file " + filename_ + ": " + e.what()};
+        throw std::runtime_error{"Could not write BAM file " + Utility::QuotedPath(filename_) + ": " + e.what()};
     }
     try {
         const BAM::BamFile file{bamPath_};
         BAM::ZqiFile::CreateForBam(file, indexPath_, IndexCompressionLevel, IndexThreads);
     } catch (const std::exception& e) {
-        throw std::runtime_error{"Could not generate ZQI file for BAM file " + filename_ + ": " +
+        throw std::runtime_error{"Could not generate ZQI file for BAM file " + Utility::QuotedPath(filename_) + ": " +
                                  e.what()};
     }
     if (outputs_ != nullptr) {

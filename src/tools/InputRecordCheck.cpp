@@ -9,6 +9,7 @@
 #include <boost/variant/static_visitor.hpp>
 
 #include "record/Tag.h"
+#include "utility/BoundedText.h"
 
 namespace Zorvik {
 namespace Utility {
@@ -58,7 +59,8 @@ public:
 
     [[noreturn]] void Fail(const std::string& problem) const
     {
-        throw std::runtime_error{"Input record " + record_.FullName() + " in " + input_ + ": " +
+        throw std::runtime_error{"Input record " + record_.FullName() + " in " + Utility::QuotedPath(input_) +
+                                 ": " +
                                  problem};
     }
 

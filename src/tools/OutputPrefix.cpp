@@ -95,13 +95,13 @@ void CheckInputOutputArgs(const std::vector<std::string>& args,
         case BAM::DataSetType::SUBREAD_SET:
             break;
         default:
-            fail("ERROR: Unsupported input data file " + name + "\n       of type " +
+            fail("ERROR: Unsupported input data file " + QuotedPath(name) + "\n       of type " +
                  BAM::DataSet::TypeName(type));
     }
     input = {name, type};
     output = args[1];
     if (BAM::PathExists(output))
-        std::cerr << "Warning: Overwriting existing output file: " << output << std::endl;
+        std::cerr << "Warning: Overwriting existing output file: " << QuotedPath(output) << std::endl;
 }
 
 }  // namespace Utility

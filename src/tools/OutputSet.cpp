@@ -197,11 +197,13 @@ void RemoveStaleTemporary(const std::string& path, const std::vector<FileIdentit
     // Never a folder or whatever a symbolic link points to.
     if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
     if (std::find(inUse.begin(), inUse.end(), IdentityOf(info)) != inUse.end()) {
-        LogInfo(function, "Kept a file named like a temporary file, as this run uses it: " + path);
+        LogInfo(function, "Kept a file named like a temporary file, as this run uses it: " +
+                               QuotedPath(path));
         return;
     }
     if (::unlink(path.c_str()) == 0)
-        LogInfo(function, "Removed temporary file of an earlier, interrupted run: " + path);
+        LogInfo(function, "Removed temporary file of an earlier, interrupted run: " +
+                               QuotedPath(path));
 }
 
 }  // namespace
@@ -318,7 +320,7 @@ void OutputSet::CheckTarget(const std::string& filename) const
 
     const std::string resolved = OutputEntryPath(filename);
     for (const std::string& input : resolvedInputs_)
-        if (input == resolved) Refuse(filename, "would replace the input file " + input);
+        if (input == resolved) Refuse(filename, "would replace the input file " + QuotedPath(input));
     for (const auto& entry : entries_)
         if (entry->Resolved == resolved)
             Refuse(filename, "is written twice by this run");

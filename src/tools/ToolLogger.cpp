@@ -8,8 +8,6 @@
 #include <stdexcept>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "utility/BoundedText.h"
 
 namespace Zorvik {
@@ -37,16 +35,6 @@ void RefuseLogFileOnInput(const std::string& logFile, const CLI::Results& result
     }
 }
 
-// The text with line breaks, other control characters and backslashes
-// escaped as in a JSON string: a contract key holding a line break must not
-// start a log line of its own.
-std::string EscapedForLog(const std::string& text)
-{
-    const std::string quoted =
-        nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return quoted.substr(1, quoted.size() - 2);
-}
-
 }  // namespace
 
 Logging::Logger& SetupToolLogger(const CLI::Results& results, std::ostream& defaultStream)
@@ -71,7 +59,7 @@ Logging::Logger& SetupToolLogger(const CLI::Results& results, std::ostream& defa
     Logging::InstallCrashHandlers(current);
     // A workflow engine may pass options of another version of the tool.
     for (const std::string& id : results.UnknownOptionIds())
-        ZV_LOG_TO(current, DEBUG) << "Ignoring option " << EscapedForLog(id)
+        ZV_LOG_TO(current, DEBUG) << "Ignoring option " << BoundedText(id)
                                   << " of the resolved tool contract: this tool has no such option";
     return current;
 }

@@ -14,6 +14,7 @@
 #include "sierra/SierraWorkflow.h"
 #include "tango/TangoSettings.h"
 #include "tango/TangoWorkflow.h"
+#include "utility/BoundedText.h"
 
 namespace Zorvik {
 
@@ -137,7 +138,7 @@ int RunDriver(int argc, char* argv[], const ToolRegistry& registry, std::ostream
 
     const auto found = registry.Tools.find(first);
     if (found == registry.Tools.end()) {
-        err << "ERROR: Unknown tool " << first << '\n';
+        err << "ERROR: Unknown tool " << Utility::BoundedText(first) << '\n';
         return 1;
     }
     const ToolEntry& entry = found->second;

@@ -231,7 +231,7 @@ CharlieWorkflow::InputSelection CharlieWorkflow::ParsePositionalArgs(
                     Fatal(__func__, "Only one barcode input file allowed!");
                 selection.Barcodes = arg;
             } else {
-                Fatal(__func__, "ERROR: Unsupported file " + arg + " of type " +
+                Fatal(__func__, "ERROR: Unsupported file " + Utility::QuotedPath(arg) + " of type " +
                                     BAM::DataSet::TypeName(type));
             }
         } else if (Utility::EndsWith(arg, ".csv")) {
@@ -239,7 +239,7 @@ CharlieWorkflow::InputSelection CharlieWorkflow::ParsePositionalArgs(
             selection.OutputCsv = arg;
             if (BAM::PathExists(arg))
                 Log(Logging::LogLevel::WARN, __func__,
-                    "Warning: Overwriting existing output file: " + arg);
+                    "Warning: Overwriting existing output file: " + Utility::QuotedPath(arg));
         }
     }
     return selection;

@@ -16,6 +16,7 @@
 #include "record/ClipType.h"
 #include "record/Orientation.h"
 #include "record/QualityValues.h"
+#include "utility/BoundedText.h"
 
 namespace Zorvik {
 
@@ -36,7 +37,7 @@ void FilterOutput::WriteSummaryJson(const std::string& filename) const
     std::ofstream out{filename, std::ios::trunc};
     WriteSummaryJson(out);
     out.close();
-    if (!out) throw std::runtime_error{"could not write filter summary " + filename};
+    if (!out) throw std::runtime_error{"could not write filter summary " + Utility::QuotedPath(filename)};
 }
 
 void FilterOutput::WriteSummaryJson(std::ostream& out) const

@@ -15,6 +15,7 @@
 #include "io/BamFile.h"
 #include "logging/Logging.h"
 #include "sierra/ClusterTasks.h"
+#include "utility/BoundedText.h"
 
 namespace Zorvik {
 
@@ -50,6 +51,16 @@ void AppendTimer(std::ostringstream& out, Utility::Stopwatch& timer, int count)
     timer.Reset();
 }
 
+// The command line as a header value: a TAB, CR or LF (legal in file names)
+// would split the header line, so each stands as a space there, as htslib
+// writes a TAB of a command line.
+std::string HeaderCommandLine(std::string commandLine)
+{
+    for (char& c : commandLine)
+        if (c == '\t' || c == '\r' || c == '\n' || c == '\0') c = ' ';
+    return commandLine;
+}
+
 }  // namespace
 
 BAM::BamHeader ExtractHeader(const std::string& input, const std::string& commandLine,
@@ -57,13 +68,13 @@ BAM::BamHeader ExtractHeader(const std::string& input, const std::string& comman
 {
     const BAM::DataSet dataset{input};
     const std::vector<BAM::BamFile> files = dataset.BamFiles();
-    if (files.empty()) internal::FatalExit("ExtractHeader", "No BAM files available for: " + input);
+    if (files.empty()) internal::FatalExit("ExtractHeader", "No BAM files available for: " + Utility::QuotedPath(input));
     BAM::BamHeader header = files.front().Header().Clone();
     for (size_t i = 1; i < files.size(); ++i)
         header.Merge(files[i].Header());
 
     BAM::ProgramEntry program{programId};
-    program.CommandLine(commandLine);
+    program.CommandLine(HeaderCommandLine(commandLine));
     program.Version(ProgramVersion() + " (commit " + ProgramCommit() + ")");
     header.AddProgramEntry(program);
     return header;

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "utility/BoundedText.h"
+
 namespace Zorvik {
 namespace Tango {
 
@@ -31,7 +33,7 @@ void GzipTextOutput::Close()
         failed = true;
         detail = std::string{": "} + e.what();
     }
-    if (failed || !sink_) throw std::runtime_error{"Could not write " + name_ + detail};
+    if (failed || !sink_) throw std::runtime_error{"Could not write " + Utility::QuotedPath(name_) + detail};
 }
 
 }  // namespace Tango

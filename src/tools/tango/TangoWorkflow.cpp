@@ -63,7 +63,7 @@ void CheckInput(const std::string& path, bool (*accepted)(BAM::DataSetType))
     // dataset layer's own message.
     const BAM::DataSetType type = BAM::DataSet{path}.Type();
     if (!accepted(type))
-        ArgumentFailure("Unsupported input data file " + path + " of type " +
+        ArgumentFailure("Unsupported input data file " + Utility::QuotedPath(path) + " of type " +
                         BAM::DataSet::TypeName(type));
 }
 
@@ -117,7 +117,7 @@ bool ParsePositionalArgs(const std::vector<std::string>& args)
     CheckInput(args[1], &IsSubreadInput);
     if (BAM::PathExists(args[2]))
         TANGO_LOG(WARN, "ParsePositionalArgs")
-            << "Warning: Overwriting existing output file: " << args[2];
+            << "Warning: Overwriting existing output file: " << Utility::QuotedPath(args[2]);
     if (args.size() == 4 && !Utility::EndsWith(args[3], ".csv"))
         ArgumentFailure("Unsupported output cluster report file " + Utility::QuotedPath(args[3]));
     return true;
@@ -368,12 +368,12 @@ int TangoWorkflow::Runner(const Zorvik::CLI::Results& options)
     const BAM::DataSet subreads{subreadInput};
     const std::vector<BAM::BamFile> subreadBams = subreads.BamFiles();
     if (subreadBams.empty()) {
-        TANGO_LOG(FATAL, "Runner") << "No BAM files available for: " << subreadInput;
+        TANGO_LOG(FATAL, "Runner") << "No BAM files available for: " << Utility::QuotedPath(subreadInput);
         return EXIT_FAILURE;
     }
     for (const auto& bam : subreadBams) {
         if (!bam.HasZqiFile()) {
-            TANGO_LOG(FATAL, "Runner") << "Missing .zqi file for " << bam.Filename();
+            TANGO_LOG(FATAL, "Runner") << "Missing .zqi file for " << Utility::QuotedPath(bam.Filename());
             return EXIT_FAILURE;
         }
     }
@@ -424,7 +424,7 @@ int TangoWorkflow::Runner(const Zorvik::CLI::Results& options)
     WriteTranscriptSet(transcriptInput, isXml, prefix, totals, xml);
     if (reportExists)
         TANGO_LOG(WARN, "Runner") << "Warning: Overwriting existing cluster report csv file: "
-                                  << reportName;
+                                  << Utility::QuotedPath(reportName);
     WriteClusterReport(units, report);
     writer.Close();
     outputs.Commit();

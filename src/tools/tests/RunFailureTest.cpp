@@ -929,3 +929,43 @@ TEST(RunFailure, AnOutputWhoseTemporaryPathIsTooLongIsRefusedBeforeAnyInputIsRea
         }
     }
 }
+
+// A TAB, CR or LF is legal in a file name, but would split the header line
+// the command line goes into: the header writer refused it, in cluster and
+// polish after the whole run. Each now stands as a space in the CL value,
+// and the run writes a header that samtools reads.
+TEST(RunFailure, AnArgumentWithLineBreakingCharactersRunsToItsEnd)
+{
+    TempDir dir;
+    const std::string input = SmallBam(dir, "in", 40);
+    ASSERT_EQ(0, RunTavrin3({"cluster", input, dir.File("t.bam")}).status);
+    const std::string name = "o\tt\rr\nn";
+    struct Case
+    {
+        std::vector<std::string> args;  // the output is added
+        std::string program;
+    };
+    const std::vector<Case> cases{
+        {{"refine", input, Small + "primers.fasta"}, "india"},
+        {{"cluster", input}, "sierra"},
+        {{"polish", dir.File("t.transcriptset.xml"), Small + "subreads.subreadset.xml"}, "tango"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        const std::string out = dir.File(c.program) + "/";
+        std::filesystem::create_directory(out);
+        std::vector<std::string> args = c.args;
+        args.push_back(out + name + ".bam");
+        const auto run = RunTavrin3(args);
+        ASSERT_EQ(0, run.status) << run.err;
+        // The shell quotes the name for samtools.
+        const std::string header =
+            CommandOutput(Samtools + " view -H \"$(printf '" + out + "o\\tt\\rr\\nn.bam')\"");
+        std::string expected = "CL:" + c.args[0];
+        for (size_t i = 1; i < c.args.size(); ++i)
+            expected += " " + c.args[i];
+        expected += " " + out + "o t r n.bam";
+        EXPECT_THAT(header, HasSubstr("@PG\tID:" + c.program)) << header;
+        EXPECT_THAT(header, HasSubstr(expected)) << header;
+    }
+}

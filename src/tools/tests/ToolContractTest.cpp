@@ -299,9 +299,114 @@ TEST(ToolContract, every_message_quoting_a_given_value_is_bounded)
         const std::string message = result.out + result.err;
         EXPECT_LT(message.size(), 1000u) << c.label;
         EXPECT_NE(std::string::npos, message.find(c.message)) << c.label << ": " << message.substr(0, 1000);
-        if (c.label != "text the JSON reader stops in")
+        if (c.label != "text the JSON reader stops in") {
             EXPECT_NE(std::string::npos, message.find(quoted)) << c.label << ": "
                                                                << message.substr(0, 1000);
+        }
     }
     EXPECT_FALSE(std::filesystem::exists(dir.File("u.bam")));
+}
+
+// A value given to a run may hold line breaks: file names may. Quoted as it
+// stood, such a value printed a line of its own, shaped like a log line. Every
+// quoted value now has its control bytes spelt out, so each message stays one
+// line; the value is still recognisable in it.
+TEST(ToolContract, every_quoted_value_has_its_control_bytes_spelt_out)
+{
+    TempDir dir;
+    const std::string forged = "\n>|> FORGED -|- FATAL\tline";
+    const std::string spelt = "\\n>|> FORGED -|- FATAL\\tline";
+    const std::string ccs = TAVRIN_SOURCE_DIR "/examples/small/ccs.bam";
+    const std::string primers = TAVRIN_SOURCE_DIR "/examples/small/primers.fasta";
+    const std::string subreads = TAVRIN_SOURCE_DIR "/examples/small/subreads.subreadset.xml";
+    const std::string out = dir.File("out/");
+    std::filesystem::create_directory(out);
+    // Files and a folder that exist under such names.
+    const std::string fasta = dir.Write("x" + forged + ".fasta", ">a\nACGT\n");
+    const std::string existing = dir.Write("o" + forged + ".bam", "");
+    const std::string empty = dir.Write("e" + forged + ".bam", "");
+    const std::string folder = dir.File("folder" + forged);
+    std::filesystem::create_directory(folder);
+    ASSERT_EQ(0, RunTavrin3({"cluster", ccs, dir.File("t.bam")}).status);
+    const std::string transcripts = dir.File("t.transcriptset.xml");
+    const std::string missing = dir.File("missing" + forged);
+    const auto contract = [&dir](const std::string& name, const json& options) {
+        const json document = {{"resolved_tool_contract",
+                                {{"options", options},
+                                 {"log_level", "DEBUG"},
+                                 {"nproc", 1},
+                                 {"input_files", {TAVRIN_SOURCE_DIR "/examples/small/ccs.bam"}},
+                                 {"output_files", {dir.File("out/c.bam")}}}}};
+        return dir.Write(name, document.dump());
+    };
+    struct Case
+    {
+        std::string label;
+        std::vector<std::string> args;
+        int status;
+    };
+    const std::vector<Case> cases{
+        {"unknown tool", {"refine" + forged}, 1},
+        {"refine: missing input", {"refine", missing + ".bam", primers, out + "f.bam"}, 1},
+        {"refine: input of another type", {"refine", fasta, primers, out + "f.bam"}, 1},
+        {"refine: primers of another type", {"refine", ccs, missing + ".txt", out + "f.bam"}, 1},
+        {"refine: missing primers", {"refine", ccs, missing + ".fasta", out + "f.bam"}, 1},
+        {"refine: log file", {"refine", ccs, primers, out + "f.bam", "--log-file", missing + "/log"}, 1},
+        {"refine: unknown option", {"refine", ccs, primers, out + "f.bam", "--zz" + forged}, 1},
+        {"cluster: missing input", {"cluster", missing + ".bam", out + "c.bam"}, 1},
+        {"cluster: input of another type", {"cluster", fasta, out + "c.bam"}, 1},
+        {"cluster: output extension", {"cluster", ccs, out + "c" + forged + ".txt"}, 1},
+        {"cluster: output folder", {"cluster", ccs, missing + "/c.bam"}, 1},
+        {"cluster: cluster file is a folder", {"cluster", ccs, out + "c.bam", folder}, 1},
+        {"cluster: thread count", {"cluster", ccs, out + "c.bam", "-j", "1" + forged}, 1},
+        {"cluster: existing output", {"cluster", ccs, existing}, 0},
+        {"polish: missing input", {"polish", missing + ".xml", subreads, out + "p.bam"}, 1},
+        {"polish: input of another type", {"polish", fasta, subreads, out + "p.bam"}, 1},
+        {"polish: missing subreads", {"polish", transcripts, missing + ".xml", out + "p.bam"}, 1},
+        {"polish: report name", {"polish", transcripts, subreads, out + "p.bam", out + "r" + forged}, 1},
+        {"summarize: missing input", {"summarize", missing + ".bam", out + "s.csv"}, 1},
+        {"summarize: unreadable input", {"summarize", empty, out + "s.csv"}, 1},
+        {"refine: output extension", {"refine", ccs, primers, out + "f" + forged + ".txt"}, 1},
+        {"summarize: log file", {"summarize", transcripts, out + "s.csv", "--log-file", missing + "/log"}, 1},
+        {"contract: option id", {"cluster", "--resolved-tool-contract", contract("id.json", {{"zz" + forged, 1}})}, 1},
+        {"contract: unknown option",
+         {"cluster", "--resolved-tool-contract",
+          contract("unknown.json", {{"tavrin_cluster.task_options.zz" + forged, 1}})},
+         0},
+        {"contract: log file",
+         {"cluster", "--resolved-tool-contract",
+          contract("log.json", {{"tavrin_cluster.task_options.log_file", missing + "/log"}})},
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const ProcessResult result = RunTavrin3(c.args);
+        EXPECT_EQ(c.status, result.status) << result.err;
+        for (const std::string& stream : {result.out, result.err}) {
+            EXPECT_EQ(std::string::npos, stream.find("\n>|> FORGED")) << stream;
+            EXPECT_NE(0u, stream.rfind(">|> FORGED", 0)) << stream;
+        }
+        EXPECT_NE(std::string::npos, (result.out + result.err).find(spelt)) << result.err;
+    }
+}
+
+// The DEBUG line of an unknown key quotes it as every message does: a key
+// of a megabyte shows its first 200 bytes.
+TEST(ToolContract, the_line_of_an_unknown_key_is_bounded)
+{
+    TempDir dir;
+    const std::string key = "tavrin_cluster.task_options." + std::string(1 << 20, 'k');
+    const json document = {{"resolved_tool_contract",
+                            {{"options", {{key, 1}}},
+                             {"log_level", "DEBUG"},
+                             {"nproc", 1},
+                             {"input_files", {TAVRIN_SOURCE_DIR "/examples/small/ccs.bam"}},
+                             {"output_files", {dir.File("c.bam")}}}}};
+    const ProcessResult result =
+        RunTavrin3({"cluster", "--resolved-tool-contract", dir.Write("rtc.json", document.dump())});
+    ASSERT_EQ(0, result.status) << result.err.substr(0, 1000);
+    EXPECT_NE(std::string::npos,
+              result.err.find("Ignoring option " + std::string(200, 'k') +
+                              "... of the resolved tool contract"));
+    EXPECT_LT(result.err.size(), 100000u);
 }

@@ -42,3 +42,28 @@ TEST(BoundedText, QuotesAPathWholeUpToTheLimitOnAPath)
     EXPECT_EQ("/a/b.bam", QuotedPath("/a/b.bam"));
     EXPECT_EQ(std::string(MaxQuotedBytes, 'p') + "...", QuotedPath(longest + "p"));
 }
+
+// A quoted value cannot start a line of its own: control bytes are spelt
+// out, after the cut, so the bound still counts the value's own bytes.
+TEST(BoundedText, SpellsOutControlBytes)
+{
+    struct Case
+    {
+        std::string label;
+        std::string text;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {"a forged log line", "v\n>|> FATAL", "v\\n>|> FATAL"},
+        {"tab", "a\tb", "a\\tb"},
+        {"carriage return, escape, delete and NUL", std::string{"\r\x1b\x7f\0", 4}, "\\x0d\\x1b\\x7f\\x00"},
+        {"backslashes, quotes and UTF-8 stay", "a\\n \"\xC3\xA9\"", "a\\n \"\xC3\xA9\""},
+        {"cut, then escaped", std::string(MaxQuotedBytes - 1, 'a') + "\n\n",
+         std::string(MaxQuotedBytes - 1, 'a') + "\\n..."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, BoundedText(c.text)) << c.label;
+    EXPECT_EQ("/a\\nb/c\\x0d.bam", QuotedPath("/a\nb/c\r.bam"));
+    const std::string longest = std::string(PATH_MAX - 2, 'p') + "\n";
+    EXPECT_EQ(std::string(PATH_MAX - 2, 'p') + "\\n", QuotedPath(longest));
+}

@@ -65,7 +65,7 @@ std::unique_ptr<DataSetBase> LoadFofn(const std::string& path, LoadContext& cont
     const std::string key = CanonicalPath(path);
     if (std::find(context.openLists.cbegin(), context.openLists.cend(), key) !=
         context.openLists.cend())
-        throw std::runtime_error{"list of input files names itself (directly or through another list): " + path};
+        throw std::runtime_error{"list of input files names itself (directly or through another list): " + Utility::QuotedPath(path)};
     if (context.openLists.size() >= MaxFofnNestingDepth)
         throw std::runtime_error{"lists of input files nested deeper than " +
                                  std::to_string(MaxFofnNestingDepth) + " levels: " + path};

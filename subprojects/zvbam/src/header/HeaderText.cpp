@@ -3,6 +3,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "utility/BoundedText.h"
+
 namespace Zorvik {
 namespace BAM {
 namespace internal {
@@ -20,8 +22,8 @@ std::vector<std::string> SplitFields(const std::string& text, char separator)
 
 namespace {
 
-// The text as it goes into a message, with its control characters spelt out.
-std::string Shown(const std::string& text)
+// The characters that break a header line, spelt out.
+std::string SpeltOut(const std::string& text)
 {
     std::string shown;
     for (const char c : text) {
@@ -35,6 +37,10 @@ std::string Shown(const std::string& text)
     }
     return shown;
 }
+
+// The text as it goes into a message: spelt out, and bounded as every quoted
+// value is (a command line may be long).
+std::string Shown(const std::string& text) { return Utility::BoundedText(SpeltOut(text)); }
 
 bool EndsOrSplitsLine(const char c) { return c == '\r' || c == '\n' || c == '\0'; }
 

@@ -284,7 +284,7 @@ void ZqiIndexIo::Save(const ZqiRawData& index, const std::string& filename)
 {
     BgzfHandle fp{bgzf_open(filename.c_str(), "wb")};
     if (!fp) {
-        throw std::runtime_error{"could not open ZQI file: " + filename + " for writing"};
+        throw std::runtime_error{"could not open ZQI file: " + Utility::QuotedPath(filename) + " for writing"};
     }
 
     BgzfWriteChecked(fp.get(), ZqiMagic, sizeof(ZqiMagic));
@@ -304,7 +304,7 @@ void ZqiIndexIo::Save(const ZqiRawData& index, const std::string& filename)
 
     // Closing compresses the last block; a failure there is a failed save too.
     if (bgzf_close(fp.release()) != 0) {
-        throw std::runtime_error{"could not close ZQI file: " + filename};
+        throw std::runtime_error{"could not close ZQI file: " + Utility::QuotedPath(filename)};
     }
 }
 

@@ -41,7 +41,7 @@ public:
             throw std::runtime_error{"could not open BAM file: '" + Utility::QuotedPath(filename_) + "'"};
         }
         if (hts_get_format(fp.get())->format != bam) {
-            throw std::runtime_error{"expected BAM, unknown format in: '" + filename_ + "'"};
+            throw std::runtime_error{"expected BAM, unknown format in: '" + Utility::QuotedPath(filename_) + "'"};
         }
         BGZF* bgzf = BgzfOf(fp.get());
         if (bgzf == nullptr) {
@@ -50,10 +50,11 @@ public:
 
         const int eof = bgzf_check_EOF(bgzf);
         if (eof == 0) {
-            throw std::runtime_error{filename_ + " : is missing EOF block\n"};
+            throw std::runtime_error{Utility::QuotedPath(filename_) + " : is missing EOF block\n"};
         }
         if (eof < 0) {
-            throw std::runtime_error{filename_ + " : unknown error while checking EOF block\n"};
+            throw std::runtime_error{Utility::QuotedPath(filename_) +
+                                     " : unknown error while checking EOF block\n"};
         }
 
         std::unique_ptr<bam_hdr_t, HtslibHeaderDeleter> hdr{sam_hdr_read(fp.get())};

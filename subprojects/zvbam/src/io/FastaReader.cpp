@@ -53,7 +53,7 @@ private:
     void ThrowOnReadError() const
     {
         if (stream_.bad()) {
-            throw std::runtime_error{"FastaReader - could not read " + filename_};
+            throw std::runtime_error{"FastaReader - could not read " + Utility::QuotedPath(filename_)};
         }
     }
 
@@ -67,7 +67,7 @@ private:
             std::getline(stream_, line);
             if (!IsBlank(line)) {
                 throw std::runtime_error{"FastaReader - text before the first '>' in " +
-                                         filename_ + ": '" + line + "'"};
+                                         Utility::QuotedPath(filename_) + ": '" + line + "'"};
             }
         }
         if (stream_.eof()) stream_.clear(stream_.rdstate() & ~std::ios::failbit);

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "io/FileUtils.h"
+#include "utility/BoundedText.h"
 
 namespace Zorvik {
 namespace BAM {
@@ -132,7 +133,8 @@ TempFileProducer::TempFileProducer(std::string targetFilename)
         }
         if (error != EEXIST) break;
     }
-    throw std::runtime_error{"could not create temporary file for '" + targetFilename_ +
+    throw std::runtime_error{"could not create temporary file for '" +
+                             Utility::QuotedPath(targetFilename_) +
                              "': " + std::strerror(error)};
 }
 
@@ -155,8 +157,9 @@ void TempFileProducer::Commit()
     if (std::rename(tempFilename_.c_str(), targetFilename_.c_str()) != 0) {
         const int error = errno;
         Discard();
-        throw std::runtime_error{"could not rename '" + tempFilename_ + "' to '" +
-                                 targetFilename_ + "': " + std::strerror(error)};
+        throw std::runtime_error{"could not rename '" + Utility::QuotedPath(tempFilename_) +
+                                 "' to '" + Utility::QuotedPath(targetFilename_) +
+                                 "': " + std::strerror(error)};
     }
     done_ = true;
     registration_.Release();

@@ -112,7 +112,8 @@ TEST_F(DataSetIOTest, UnsupportedOrBrokenInputsFailWithTheirMessages)
         {"", unsupported},
         {dir.File("empty.fofn"), "empty input URI list"},
         {dir.File("blank.fofn"), unsupported},
-        {dir.File("crlf.fofn"), unsupported + dir.File("sub/a.bam\r")},
+        // the CR that the list leaves on the name is spelt out in the message
+        {dir.File("crlf.fofn"), unsupported + dir.File("sub/a.bam\\x0d")},
         {dir.File("none.xml"), "could not open XML file for reading: " + dir.File("none.xml")},
         {dir.File("none.fofn"), "could not open FOFN for reading: " + dir.File("none.fofn")},
     };

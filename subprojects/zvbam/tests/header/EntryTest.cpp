@@ -100,3 +100,19 @@ TEST(EntryInjectionTest, ValuesWithLineBreakingCharactersAreRefused)
         EXPECT_THROW(custom.ToSamText(), std::runtime_error);
     }
 }
+
+// The refusal quotes the value bounded, as every message does: a command
+// line may be hundreds of kilobytes long.
+TEST(EntryInjectionTest, TheRefusalQuotesAtMost200BytesOfTheValue)
+{
+    ProgramEntry program{"p"};
+    program.CommandLine(std::string(300000, 'c') + "\t");
+    try {
+        program.ToSamText();
+        ADD_FAILURE() << "a TAB was written into the header";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ("SAM header value of tag CL holds a TAB, CR, LF or NUL character: '" +
+                      std::string(200, 'c') + "...'",
+                  std::string{e.what()});
+    }
+}
