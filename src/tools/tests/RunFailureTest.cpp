@@ -157,31 +157,91 @@ TEST(RunFailure, FileSizeLimitFailsTheRunAndLeavesNothing)
     }
 }
 
+// The signals a terminal or a job system sends to end a run: each ends it
+// by that signal, with its temporaries removed.
 TEST(RunFailure, InterruptedRunLeavesNothing)
 {
     TempDir dir;
     const std::string input = SmallBam(dir, "in", 300);
-    for (const int sig : {SIGINT, SIGTERM}) {
-        const std::string out = dir.File("out" + std::to_string(sig));
+    ASSERT_EQ(0, RunTavrin3({"cluster", SmallBam(dir, "few", 40), dir.File("t.bam")}).status);
+    const std::vector<std::string> cluster{"cluster", input, "o.bam", "-j", "1"};
+    const std::vector<std::string> polish{"polish", dir.File("t.transcriptset.xml"),
+                                          Small + "subreads.subreadset.xml", "o.bam", "-j", "1"};
+    struct Case
+    {
+        std::vector<std::string> args;  // the output "o.bam" goes into the case's folder
+        int sig;
+    };
+    std::vector<Case> cases;
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU})
+        cases.push_back({cluster, sig});
+    for (const int sig : {SIGHUP, SIGTERM})
+        cases.push_back({polish, sig});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + std::to_string(c.sig));
+        const std::string out = dir.File(c.args[0] + std::to_string(c.sig));
         std::filesystem::create_directory(out);
+        std::vector<std::string> args{TAVRIN3_EXECUTABLE};
+        for (const auto& arg : c.args)
+            args.push_back(arg == "o.bam" ? out + "/o.bam" : arg);
+        std::vector<char*> argv;
+        for (auto& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
         const pid_t pid = fork();
         if (pid == 0) {
+            // As a shell starts a command: every signal at its default.
+            signal(c.sig, SIG_DFL);
             const int devnull = open("/dev/null", O_WRONLY);
             dup2(devnull, 2);
-            execl(TAVRIN3_EXECUTABLE, TAVRIN3_EXECUTABLE, "cluster", input.c_str(),
-                  (out + "/o.bam").c_str(), "-j", "1", static_cast<char*>(nullptr));
+            execv(argv[0], argv.data());
             _exit(127);
         }
         // The outputs are taken at the start of the run, long before it ends.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds{20};
         while (FilesIn(out).empty() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds{1});
-        kill(pid, sig);
+        kill(pid, c.sig);
         int raw = 0;
         waitpid(pid, &raw, 0);
-        EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == sig) << sig;
-        EXPECT_TRUE(FilesIn(out).empty()) << sig << ": " << FilesIn(out).front();
+        EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == c.sig) << raw;
+        EXPECT_TRUE(FilesIn(out).empty()) << FilesIn(out).front();
     }
+}
+
+// A run whose log goes to a pipe that nobody reads any more ends by
+// SIGPIPE at its first line, as any program does, and removes its
+// temporaries first.
+TEST(RunFailure, ARunWhoseLogReaderHasGoneEndsBySigpipeAndLeavesNothing)
+{
+    TempDir dir;
+    const std::string input = SmallBam(dir, "in", 300);
+    const std::string out = dir.File("out");
+    std::filesystem::create_directory(out);
+    const std::string output = out + "/o.bam";
+    int ends[2];
+    ASSERT_EQ(0, pipe(ends));
+    const pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGPIPE, SIG_DFL);
+        close(ends[0]);
+        // Nothing reads the pipe; the run logs into it once its outputs
+        // are taken.
+        dup2(ends[1], 2);
+        close(ends[1]);
+        execl(TAVRIN3_EXECUTABLE, TAVRIN3_EXECUTABLE, "cluster", input.c_str(), output.c_str(), "-j",
+              "1", "--log-level", "DEBUG", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ends[1]);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds{20};
+    while (FilesIn(out).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds{1});
+    close(ends[0]);
+    int raw = 0;
+    waitpid(pid, &raw, 0);
+    EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == SIGPIPE) << raw;
+    EXPECT_TRUE(FilesIn(out).empty()) << FilesIn(out).front();
 }
 
 TEST(RunFailure, AnOutputThatIsAnInputIsRefused)

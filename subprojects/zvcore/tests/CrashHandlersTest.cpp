@@ -98,9 +98,15 @@ void OverflowOnManyWorkersAtOnce()
 
 }  // namespace
 
-TEST_F(CrashHandlers, sigterm_and_sigint_drain_the_log_and_end_by_their_signal)
+// The signals a terminal or a job system sends to end a process.
+const std::vector<std::pair<int, const char*>> EndingSignals{
+    {SIGTERM, "caught SIGTERM"}, {SIGINT, "caught SIGINT"},   {SIGHUP, "caught SIGHUP"},
+    {SIGPIPE, "caught SIGPIPE"}, {SIGQUIT, "caught SIGQUIT"}, {SIGUSR1, "caught SIGUSR1"},
+    {SIGUSR2, "caught SIGUSR2"}, {SIGALRM, "caught SIGALRM"}, {SIGXCPU, "caught SIGXCPU"}};
+
+TEST_F(CrashHandlers, ending_signals_drain_the_log_and_end_by_their_signal)
 {
-    for (const auto& c : {std::make_pair(SIGTERM, "caught SIGTERM"), std::make_pair(SIGINT, "caught SIGINT")}) {
+    for (const auto& c : EndingSignals) {
         EXPECT_EXIT(
             {
                 ToolLikeLogger();
@@ -218,7 +224,10 @@ TEST_F(CrashHandlers, signals_remove_the_registered_temporary_files)
 {
     // The forking style keeps the folder of this process in the child.
     GTEST_FLAG_SET(death_test_style, "fast");
-    for (const int sig : {SIGTERM, SIGINT, SIGSEGV, SIGABRT}) {
+    std::vector<int> signals{SIGSEGV, SIGABRT};
+    for (const auto& c : EndingSignals)
+        signals.push_back(c.first);
+    for (const int sig : signals) {
         Zorvik::tests::TempDir dir;
         const std::string file = dir.Write("unfinished", "x");
         EXPECT_EXIT(
@@ -230,6 +239,23 @@ TEST_F(CrashHandlers, signals_remove_the_registered_temporary_files)
             },
             testing::KilledBySignal(sig), "caught SIG");
         EXPECT_FALSE(std::filesystem::exists(file)) << sig;
+    }
+}
+
+// A run started under nohup keeps running when its terminal hangs up; one
+// started with SIGPIPE ignored sees failed writes instead.
+TEST_F(CrashHandlers, a_signal_ignored_at_the_start_stays_ignored)
+{
+    for (const int sig : {SIGHUP, SIGPIPE}) {
+        EXPECT_EXIT(
+            {
+                signal(sig, SIG_IGN);
+                ToolLikeLogger();
+                kill(getpid(), sig);
+                std::this_thread::sleep_for(std::chrono::milliseconds{200});
+                std::_Exit(42);
+            },
+            testing::ExitedWithCode(42), "");
     }
 }
 

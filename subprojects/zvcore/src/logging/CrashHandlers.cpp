@@ -49,6 +49,20 @@ const char* SignalText(int sig)
             return "caught SIGSEGV";
         case SIGTERM:
             return "caught SIGTERM";
+        case SIGHUP:
+            return "caught SIGHUP";
+        case SIGPIPE:
+            return "caught SIGPIPE";
+        case SIGQUIT:
+            return "caught SIGQUIT";
+        case SIGUSR1:
+            return "caught SIGUSR1";
+        case SIGUSR2:
+            return "caught SIGUSR2";
+        case SIGALRM:
+            return "caught SIGALRM";
+        case SIGXCPU:
+            return "caught SIGXCPU";
         default:
             return "caught signal";
     }
@@ -131,8 +145,15 @@ void CrashSignalHandler(int sig)
     ReraiseWithDefaultAction(sig);
 }
 
-// SIGINT and SIGTERM: only wake the watcher thread, which may log, drain and
-// join like any other thread.
+// The signals whose default action ends the process that a terminal or a
+// job system sends besides SIGINT and SIGTERM: a hang-up, a log stream whose
+// reader has gone, a quit from the keyboard, the user signals, a timer and
+// the CPU-time limit. They take the path of SIGTERM, so that a run ended by
+// one of them removes its temporary files too.
+constexpr int OtherEndingSignals[] = {SIGHUP, SIGPIPE, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU};
+
+// SIGINT, SIGTERM and the signals above: only wake the watcher thread, which
+// may log, drain and join like any other thread.
 void WakeSignalHandler(int sig)
 {
     const int savedErrno = errno;
@@ -145,8 +166,14 @@ void WakeSignalHandler(int sig)
     errno = savedErrno;
 }
 
-// Only the handlers above write to the pipe, and only these two numbers.
-bool IsWatchedSignal(const int sig) { return sig == SIGINT || sig == SIGTERM; }
+// Only the handlers above write to the pipe, and only these numbers.
+bool IsWatchedSignal(const int sig)
+{
+    if (sig == SIGINT || sig == SIGTERM) return true;
+    for (const int other : OtherEndingSignals)
+        if (sig == other) return true;
+    return false;
+}
 
 void WatchTerminationSignals()
 {
@@ -250,6 +277,15 @@ void InstallSignal(int sig, void (*handler)(int))
     // leaves no room on the thread's own stack for the handler.
     action.sa_flags = SA_RESTART | SA_ONSTACK;
     sigaction(sig, &action, nullptr);
+}
+
+// A signal that was ignored when the process started stays ignored: a run
+// started under nohup must not end with its terminal.
+void InstallUnlessIgnored(int sig, void (*handler)(int))
+{
+    struct sigaction current{};
+    if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) return;
+    InstallSignal(sig, handler);
 }
 
 // A descriptor numbered above the standard ones: a pipe end that took the
@@ -389,6 +425,8 @@ void InstallCrashHandlers(Logger& logger)
     InstallSignal(SIGINT, WakeSignalHandler);
     InstallSignal(SIGSEGV, CrashSignalHandler);
     InstallSignal(SIGTERM, WakeSignalHandler);
+    for (const int sig : OtherEndingSignals)
+        InstallUnlessIgnored(sig, WakeSignalHandler);
     // A write beyond the file-size limit (ulimit -f) then fails like one on
     // a full disk: the run reports it and removes its temporary files,
     // instead of being killed with a half-written file left behind.

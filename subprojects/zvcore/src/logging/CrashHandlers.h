@@ -10,9 +10,11 @@ namespace Logging {
 /// and the signals SIGABRT, SIGINT, SIGSEGV and SIGTERM leave a FATAL line,
 /// the log is drained, the registered temporary files are removed
 /// (utility/TemporaryFiles.h), and the process ends by the signal's default
-/// action. SIGXFSZ is ignored, so that writing beyond the file-size limit
-/// fails as a write error. The first logger given is kept for good; later
-/// calls only reinstall.
+/// action. SIGHUP, SIGPIPE, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM and SIGXCPU
+/// take the path of SIGTERM, unless the process started with the signal
+/// ignored (nohup), which stays so. SIGXFSZ is ignored, so that writing
+/// beyond the file-size limit fails as a write error. The first logger given
+/// is kept for good; later calls only reinstall.
 void InstallCrashHandlers(Logger& logger);
 
 /// Gives the calling thread an alternate signal stack, so that the SIGSEGV
@@ -33,8 +35,9 @@ void ForgetCrashLogger(const Logger* logger) noexcept;
 /// newline included.
 size_t FormatRawLine(char* buffer, size_t size, const char* text) noexcept;
 
-/// The end of the pipe that the SIGINT and SIGTERM handlers write the
-/// signal's number to, for tests; -1 before the handlers are installed.
+/// The end of the pipe that the handlers of SIGINT, SIGTERM and the other
+/// ending signals write the signal's number to, for tests; -1 before the
+/// handlers are installed.
 int SignalPipeWriteDescriptor() noexcept;
 
 }  // namespace internal
