@@ -8,6 +8,7 @@
 #include "charlie/CharlieSettings.h"
 #include "charlie/CharlieWorkflow.h"
 #include "cli/Help.h"
+#include "cli/Run.h"
 #include "india/IndiaSettings.h"
 #include "india/IndiaWorkflow.h"
 #include "sierra/SierraSettings.h"
@@ -124,16 +125,16 @@ int RunDriver(int argc, char* argv[], const ToolRegistry& registry, std::ostream
 {
     if (argc <= 1) {
         out << DriverUsage(registry);
-        return 0;
+        return CLI::PrintedAnswerStatus(out, err);
     }
     const std::string first = argv[1];
     if (argc == 2 && (first == "-v" || first == "--version")) {
         out << "tavrin3 " << ProgramVersion() << " (commit " << ProgramCommit() << ")\n";
-        return 0;
+        return CLI::PrintedAnswerStatus(out, err);
     }
     if (argc == 2 && (first == "-h" || first == "--help")) {
         out << DriverUsage(registry);
-        return 0;
+        return CLI::PrintedAnswerStatus(out, err);
     }
 
     const auto found = registry.Tools.find(first);
@@ -147,16 +148,16 @@ int RunDriver(int argc, char* argv[], const ToolRegistry& registry, std::ostream
         const std::string arg = argv[i];
         if (arg == "-h" || arg == "--help") {
             PrintToolUsage(entry, first, out);
-            return 0;
+            return CLI::PrintedAnswerStatus(out, err);
         }
         if (arg == "--version") {
             PrintToolVersion(entry, first, out);
-            return 0;
+            return CLI::PrintedAnswerStatus(out, err);
         }
     }
     if (argc == 2) {
         PrintToolUsage(entry, first, out);
-        return 0;
+        return CLI::PrintedAnswerStatus(out, err);
     }
 
     try {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandOutput.h"
 #include "HelpTexts.h"
 #include "RunTavrin3.h"
 #include "ToolRegistry.h"
@@ -127,5 +128,29 @@ TEST(Driver, registry_names_match_the_interfaces_its_builders_return)
         EXPECT_EQ("tavrin3.tasks." + key, entry.Interface.ToolContractConfig().Task.TaskId);
         EXPECT_EQ("tavrin3 " + key + " --resolved-tool-contract", entry.Interface.ToolContractConfig().Driver.Exe);
         EXPECT_TRUE(static_cast<bool>(entry.Runner));
+    }
+}
+
+// A workflow engine that stores the tool contract on a full disk must not
+// get an empty file and status 0: every answer printed to standard output
+// is checked once written.
+TEST(Driver, an_answer_that_cannot_be_written_to_standard_output_fails)
+{
+    const std::vector<std::string> commands{
+        "",
+        "--help",
+        "--version",
+        "cluster",
+        "cluster --help",
+        "refine -hv",
+        "polish --version",
+        "cluster --emit-tool-contract",
+        "summarize --emit-tool-contract",
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command);
+        const std::string run = std::string{"{ "} + TAVRIN3_EXECUTABLE + " " + command +
+                                " > /dev/full; echo \"status $?\"; }";
+        EXPECT_EQ("ERROR: could not write to standard output\nstatus 1\n", CommandOutput(run));
     }
 }

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -173,4 +174,19 @@ TEST(CLI_Run, interface_without_tool_contract_support_ignores_those_ids)
     EXPECT_THROW(RunCaptured({"plain", "--emit-tool-contract"}, plain, recorded.Handler(), out),
                  std::runtime_error);
     EXPECT_THROW(RunWithArguments({"plain"}, plain, ResultsHandler{}), std::bad_function_call);
+}
+
+// An answer that could not be written is a failure, with a line that says so.
+TEST(CLI_Run, a_printed_answer_that_was_not_written_fails)
+{
+    std::ostringstream written;
+    std::ostringstream err;
+    written << "answer";
+    EXPECT_EQ(0, Zorvik::CLI::PrintedAnswerStatus(written, err));
+    EXPECT_EQ("", err.str());
+
+    std::ostream lost{nullptr};  // as a stream whose writes failed
+    lost << "answer";
+    EXPECT_EQ(1, Zorvik::CLI::PrintedAnswerStatus(lost, err));
+    EXPECT_EQ("ERROR: could not write to standard output\n", err.str());
 }

@@ -55,17 +55,16 @@ int RunWithArguments(const std::vector<std::string>& args, const Interface& inte
 
     if (interface.HasHelpOption() && results[interface.HelpOption().Id()].get<bool>()) {
         PrintHelp(interface, std::cout);
-        return 0;
+        return PrintedAnswerStatus(std::cout, std::cerr);
     }
     if (interface.HasVersionOption() && results[interface.VersionOption().Id()].get<bool>()) {
         PrintVersion(interface, std::cout);
-        return 0;
+        return PrintedAnswerStatus(std::cout, std::cerr);
     }
     if (interface.IsToolContractEnabled()) {
         if (results["emit_tc"].get<bool>()) {
             ToolContract::JsonPrinter::Print(interface, std::cout, 4);
-            std::cout.flush();
-            return 0;
+            return PrintedAnswerStatus(std::cout, std::cerr);
         }
         const std::string rtcPath = results["rtc_provided"].get<std::string>();
         if (!rtcPath.empty()) {
@@ -83,6 +82,15 @@ int RunWithArguments(const std::vector<std::string>& args, const Interface& inte
         }
     }
     return handler(results);
+}
+
+int PrintedAnswerStatus(std::ostream& out, std::ostream& err)
+{
+    out.flush();
+    if (out) return 0;
+    err << "ERROR: could not write to standard output\n";
+    err.flush();
+    return 1;
 }
 
 void PrintRunHelp(const Interface& interface, std::ostream& out) { PrintHelp(interface, out); }

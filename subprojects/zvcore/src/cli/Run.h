@@ -23,6 +23,12 @@ int Run(int argc, char* argv[], const Interface& interface, const ResultsHandler
 int RunWithArguments(const std::vector<std::string>& args, const Interface& interface,
                      const ResultsHandler& handler);
 
+/// The exit status of a run that answered by printing to `out` (help,
+/// version, tool contract): 0 once everything printed is written; otherwise,
+/// as on a full disk, 1 with an error line on `err`, so that an empty answer
+/// never passes for success.
+int PrintedAnswerStatus(std::ostream& out, std::ostream& err);
+
 void PrintRunHelp(const Interface& interface, std::ostream& out);
 void PrintRunVersion(const Interface& interface, std::ostream& out);
 
