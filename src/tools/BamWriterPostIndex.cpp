@@ -98,10 +98,10 @@ BamWriterPostIndex::~BamWriterPostIndex()
         Close();
     } catch (const std::exception& e) {
         ZV_LOG_ERROR << e.what();
-        ZV_LOG_FATAL << "Could not generate ZQI file for BAM file " << filename_;
+        ZV_LOG_FATAL << "Could not generate ZQI file for BAM file " << Utility::QuotedPath(filename_);
         std::exit(EXIT_FAILURE);
     } catch (...) {
-        ZV_LOG_FATAL << "Could not generate ZQI file for BAM file " << filename_;
+        ZV_LOG_FATAL << "Could not generate ZQI file for BAM file " << Utility::QuotedPath(filename_);
         std::exit(EXIT_FAILURE);
     }
 }

@@ -213,7 +213,7 @@ void IndiaWorkflow::ParsePositionalArgs(const std::vector<std::string>& args, In
 
     Logging::LogMessage(__FILE__, "ParsePositionalArgs", __LINE__, Logging::LogLevel::INFO,
                         Logging::Logger::Current())
-        << "Input Barcode file: " << primerFile;
+        << "Input Barcode file: " << Utility::QuotedPath(primerFile);
     primers = ParsePrimers(primerFile);
 
     output = args[2];
@@ -253,8 +253,8 @@ int IndiaWorkflow::Runner(const Zorvik::CLI::Results& options)
     const OutputFiles files{Utility::OutputPrefix(output, nullptr), summaryJson, reportCsv};
     summaryJson = files.SummaryJson;
     reportCsv = files.ReportCsv;
-    ZV_LOG_INFO << "Output FLNC bam: " << output;
-    ZV_LOG_INFO << "Output summary json: " << summaryJson;
+    ZV_LOG_INFO << "Output FLNC bam: " << Utility::QuotedPath(output);
+    ZV_LOG_INFO << "Output summary json: " << Utility::QuotedPath(summaryJson);
 
     // Every output is taken (and checked) before any work, and appears only
     // once all of them are complete.

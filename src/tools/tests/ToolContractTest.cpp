@@ -366,6 +366,7 @@ TEST(ToolContract, every_quoted_value_has_its_control_bytes_spelt_out)
         {"polish: report name", {"polish", transcripts, subreads, out + "p.bam", out + "r" + forged}, 1},
         {"summarize: missing input", {"summarize", missing + ".bam", out + "s.csv"}, 1},
         {"summarize: unreadable input", {"summarize", empty, out + "s.csv"}, 1},
+        {"refine: INFO lines", {"refine", ccs, primers, out + "f" + forged + ".bam", "--log-level", "INFO"}, 0},
         {"refine: output extension", {"refine", ccs, primers, out + "f" + forged + ".txt"}, 1},
         {"summarize: log file", {"summarize", transcripts, out + "s.csv", "--log-file", missing + "/log"}, 1},
         {"contract: option id", {"cluster", "--resolved-tool-contract", contract("id.json", {{"zz" + forged, 1}})}, 1},
