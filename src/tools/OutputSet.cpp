@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include "OutputPrefix.h"
 #include "dataset/DataSet.h"
 #include "io/FileUtils.h"
 #include "io/TempFileProducer.h"
-#include "OutputPrefix.h"
 #include "logging/Logging.h"
 #include "utility/BoundedText.h"
 #include "utility/TemporaryFiles.h"
@@ -118,28 +118,33 @@ std::string RealPath(const std::string& path)
     throw std::runtime_error{"Output file " + QuotedPath(filename) + " " + problem};
 }
 
-// Refuses a name that no file can have: found out now, not when the
-// finished outputs are moved into place after all the work.
-void CheckNameFits(const std::string& filename)
+// Why no file can have the name, or nothing when one can: found out now,
+// not when the finished outputs are moved into place after all the work.
+std::string NameProblem(const std::string& filename)
 {
+    const std::string pathLimit = std::to_string(PATH_MAX - 1) + " bytes a path may have";
     if (filename.size() >= PATH_MAX)
-        Refuse(filename, "cannot be written: its path is longer than the " +
-                             std::to_string(PATH_MAX - 1) + " bytes a path may have");
+        return "cannot be written: its path is longer than the " + pathLimit;
     // A folder that cannot be asked (-1) is left to the checks of the folder.
     const long limit = ::pathconf(FolderOf(filename).c_str(), _PC_NAME_MAX);
     const std::string name = BAM::BaseName(filename);
     if (limit > 0 && name.size() > static_cast<size_t>(limit))
-        Refuse(filename, "cannot be written: its name is " + std::to_string(name.size()) +
-                             " bytes long, but a name in its folder may have at most " +
-                             std::to_string(limit));
+        return "cannot be written: its name is " + std::to_string(name.size()) +
+               " bytes long, but a name in its folder may have at most " + std::to_string(limit);
     // The output is written under a temporary name first, whose path is
     // longer; the index builder writes temporaries of the index's own.
     std::string temporary = BAM::TempFileProducer::TempFilenameLike(filename);
     if (EndsWith(filename, ".zqi")) temporary = BAM::TempFileProducer::TempFilenameLike(temporary);
     if (temporary.size() >= PATH_MAX)
-        Refuse(filename, "cannot be written: the path of its temporary file would be " +
-                             std::to_string(temporary.size()) + " bytes long, longer than the " +
-                             std::to_string(PATH_MAX - 1) + " bytes a path may have");
+        return "cannot be written: the path of its temporary file would be " +
+               std::to_string(temporary.size()) + " bytes long, longer than the " + pathLimit;
+    return {};
+}
+
+void CheckNameFits(const std::string& filename)
+{
+    const std::string problem = NameProblem(filename);
+    if (!problem.empty()) Refuse(filename, problem);
 }
 
 // Which file a name stands for, whatever the spelling of its path or the
@@ -258,15 +263,7 @@ void CheckOutputNamesFit(const std::vector<std::string>& filenames)
         CheckNameFits(filename);
 }
 
-bool OutputNameFits(const std::string& filename)
-{
-    try {
-        CheckNameFits(filename);
-        return true;
-    } catch (const std::runtime_error&) {
-        return false;
-    }
-}
+bool OutputNameFits(const std::string& filename) { return NameProblem(filename).empty(); }
 
 BAM::DataSetType InputDataSetType(const std::string& input)
 {

@@ -115,8 +115,9 @@ std::vector<std::string> InputFilesOf(const std::string& input);
 
 /// Refuses, with std::runtime_error naming it, an output name that no file
 /// can have: a path of PATH_MAX bytes or more, a name longer than its
-/// folder allows, or one whose temporary file's path would reach PATH_MAX. Runs check every final name they will write with it before
-/// they read any input; CheckTarget checks it too.
+/// folder allows, or one whose temporary file's path would reach PATH_MAX.
+/// Runs check every final name they will write with it before they read any
+/// input; CheckTarget checks it too.
 void CheckOutputNamesFit(const std::vector<std::string>& filenames);
 
 /// Whether CheckOutputNamesFit takes the name.
