@@ -65,10 +65,13 @@ std::unique_ptr<DataSetBase> LoadFofn(const std::string& path, LoadContext& cont
     const std::string key = CanonicalPath(path);
     if (std::find(context.openLists.cbegin(), context.openLists.cend(), key) !=
         context.openLists.cend())
-        throw std::runtime_error{"list of input files names itself (directly or through another list): " + Utility::QuotedPath(path)};
+        throw std::runtime_error{
+            "list of input files names itself (directly or through another list): " +
+            Utility::QuotedPath(path)};
     if (context.openLists.size() >= MaxFofnNestingDepth)
         throw std::runtime_error{"lists of input files nested deeper than " +
-                                 std::to_string(MaxFofnNestingDepth) + " levels: " + path};
+                                 std::to_string(MaxFofnNestingDepth) + " levels: " +
+                                 Utility::QuotedPath(path)};
 
     std::vector<std::string> lines = ReadFofnLines(in);
     for (std::string& line : lines)
