@@ -53,7 +53,8 @@ void BamWriterPostIndex::Write(const BAM::BamRecord& record)
         // for a failed write is not at hand here.
         const std::string what = e.what();
         const bool writeFailed = what == "could not write record";
-        throw std::runtime_error{"Could not write BAM file " + Utility::QuotedPath(filename_) + ": " + what +
+        throw std::runtime_error{"Could not write BAM file " + Utility::QuotedPath(filename_) +
+                                 ": " + what +
                                  (writeFailed ? " (disk full or file-size limit reached?)" : "")};
     }
 }
@@ -68,14 +69,15 @@ void BamWriterPostIndex::Close()
         writer_.reset();
     } catch (const std::exception& e) {
         writer_.reset();
-        throw std::runtime_error{"Could not write BAM file " + Utility::QuotedPath(filename_) + ": " + e.what()};
+        throw std::runtime_error{"Could not write BAM file " + Utility::QuotedPath(filename_) +
+                                 ": " + e.what()};
     }
     try {
         const BAM::BamFile file{bamPath_};
         BAM::ZqiFile::CreateForBam(file, indexPath_, IndexCompressionLevel, IndexThreads);
     } catch (const std::exception& e) {
-        throw std::runtime_error{"Could not generate ZQI file for BAM file " + Utility::QuotedPath(filename_) + ": " +
-                                 e.what()};
+        throw std::runtime_error{"Could not generate ZQI file for BAM file " +
+                                 Utility::QuotedPath(filename_) + ": " + e.what()};
     }
     if (outputs_ != nullptr) {
         outputs_->Complete(filename_);
@@ -98,10 +100,12 @@ BamWriterPostIndex::~BamWriterPostIndex()
         Close();
     } catch (const std::exception& e) {
         ZV_LOG_ERROR << e.what();
-        ZV_LOG_FATAL << "Could not generate ZQI file for BAM file " << Utility::QuotedPath(filename_);
+        ZV_LOG_FATAL << "Could not generate ZQI file for BAM file "
+                     << Utility::QuotedPath(filename_);
         std::exit(EXIT_FAILURE);
     } catch (...) {
-        ZV_LOG_FATAL << "Could not generate ZQI file for BAM file " << Utility::QuotedPath(filename_);
+        ZV_LOG_FATAL << "Could not generate ZQI file for BAM file "
+                     << Utility::QuotedPath(filename_);
         std::exit(EXIT_FAILURE);
     }
 }

@@ -59,9 +59,8 @@ public:
 
     [[noreturn]] void Fail(const std::string& problem) const
     {
-        throw std::runtime_error{"Input record " + record_.FullName() + " in " + Utility::QuotedPath(input_) +
-                                 ": " +
-                                 problem};
+        throw std::runtime_error{"Input record " + record_.FullName() + " in " +
+                                 Utility::QuotedPath(input_) + ": " + problem};
     }
 
     void Integer(const char* name, const char* meaning, int64_t low, int64_t high) const

@@ -101,7 +101,8 @@ void CheckInputOutputArgs(const std::vector<std::string>& args,
     input = {name, type};
     output = args[1];
     if (BAM::PathExists(output))
-        std::cerr << "Warning: Overwriting existing output file: " << QuotedPath(output) << std::endl;
+        std::cerr << "Warning: Overwriting existing output file: " << QuotedPath(output)
+                  << std::endl;
 }
 
 }  // namespace Utility

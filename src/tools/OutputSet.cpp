@@ -317,7 +317,8 @@ void OutputSet::CheckTarget(const std::string& filename) const
 
     const std::string resolved = OutputEntryPath(filename);
     for (const std::string& input : resolvedInputs_)
-        if (input == resolved) Refuse(filename, "would replace the input file " + QuotedPath(input));
+        if (input == resolved)
+            Refuse(filename, "would replace the input file " + QuotedPath(input));
     for (const auto& entry : entries_)
         if (entry->Resolved == resolved)
             Refuse(filename, "is written twice by this run");

@@ -231,8 +231,8 @@ CharlieWorkflow::InputSelection CharlieWorkflow::ParsePositionalArgs(
                     Fatal(__func__, "Only one barcode input file allowed!");
                 selection.Barcodes = arg;
             } else {
-                Fatal(__func__, "ERROR: Unsupported file " + Utility::QuotedPath(arg) + " of type " +
-                                    BAM::DataSet::TypeName(type));
+                Fatal(__func__, "ERROR: Unsupported file " + Utility::QuotedPath(arg) +
+                                    " of type " + BAM::DataSet::TypeName(type));
             }
         } else if (Utility::EndsWith(arg, ".csv")) {
             if (!selection.OutputCsv.empty()) Fatal(__func__, "Only one output csv file allowed!");

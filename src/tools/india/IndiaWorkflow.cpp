@@ -175,7 +175,8 @@ void WriteConsensusReadSet(const std::string& bamFile, const int numRecords,
     std::ofstream out{xmlFile, std::ios::trunc};
     WriteConsensusReadSet(bamFile, numRecords, totalLength, out);
     out.close();
-    if (!out) throw std::runtime_error{"could not write dataset XML " + Utility::QuotedPath(xmlFile)};
+    if (!out)
+        throw std::runtime_error{"could not write dataset XML " + Utility::QuotedPath(xmlFile)};
 }
 
 void IndiaWorkflow::ParsePositionalArgs(const std::vector<std::string>& args, InputFile& input,
@@ -192,8 +193,8 @@ void IndiaWorkflow::ParsePositionalArgs(const std::vector<std::string>& args, In
               "Input data file does not exist: " + Utility::QuotedPath(reads));
     const BAM::DataSetType readsType = Utility::InputDataSetType(reads);
     if (!Utility::IsReadInput(readsType))
-        Fatal("ParsePositionalArgs", "Unsupported input data file " + Utility::QuotedPath(reads) + " of type " +
-                                         BAM::DataSet::TypeName(readsType));
+        Fatal("ParsePositionalArgs", "Unsupported input data file " + Utility::QuotedPath(reads) +
+                                         " of type " + BAM::DataSet::TypeName(readsType));
     input.Name = reads;
     input.Type = readsType;
 
@@ -208,8 +209,8 @@ void IndiaWorkflow::ParsePositionalArgs(const std::vector<std::string>& args, In
     const BAM::DataSetType primerType = Utility::InputDataSetType(primerFile);
     if (primerType != BAM::DataSetType::BARCODE_SET &&
         primerType != BAM::DataSetType::REFERENCE_SET)
-        UsageError("ERROR: Unsupported barcode input file " + Utility::QuotedPath(primerFile) + "\n       of type " +
-                   BAM::DataSet::TypeName(primerType));
+        UsageError("ERROR: Unsupported barcode input file " + Utility::QuotedPath(primerFile) +
+                   "\n       of type " + BAM::DataSet::TypeName(primerType));
 
     Logging::LogMessage(__FILE__, "ParsePositionalArgs", __LINE__, Logging::LogLevel::INFO,
                         Logging::Logger::Current())

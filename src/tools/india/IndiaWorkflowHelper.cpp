@@ -37,7 +37,8 @@ void FilterOutput::WriteSummaryJson(const std::string& filename) const
     std::ofstream out{filename, std::ios::trunc};
     WriteSummaryJson(out);
     out.close();
-    if (!out) throw std::runtime_error{"could not write filter summary " + Utility::QuotedPath(filename)};
+    if (!out)
+        throw std::runtime_error{"could not write filter summary " + Utility::QuotedPath(filename)};
 }
 
 void FilterOutput::WriteSummaryJson(std::ostream& out) const

@@ -57,7 +57,8 @@ void CheckUniqueNames(const ReadList& reads, const std::string& input)
     for (const auto& read : reads) {
         if (++seen[read->Name] == 2)
             throw std::runtime_error{
-                "Read name " + read->Name + " occurs more than once in the input " + Utility::QuotedPath(input) +
+                "Read name " + read->Name + " occurs more than once in the input " +
+                Utility::QuotedPath(input) +
                 "; every read must have a name of its own (is a BAM file listed twice, or "
                 "do two BAM files hold the same reads?)"};
     }

@@ -68,16 +68,17 @@ int CheckArguments(const std::vector<std::string>& args)
     {
         const BAM::DataSetType type = Utility::InputDataSetType(input);
         if (!Utility::IsReadInput(type))
-            internal::FatalExit("ParsePositionalArgs", "Unsupported input data file " + Utility::QuotedPath(input) +
-                                                           " of type " +
-                                                           BAM::DataSet::TypeName(type));
+            internal::FatalExit("ParsePositionalArgs",
+                                "Unsupported input data file " + Utility::QuotedPath(input) +
+                                    " of type " + BAM::DataSet::TypeName(type));
     }
     if (BAM::PathExists(args[1]))
         SIERRA_LOG(WARN, "ParsePositionalArgs") << "Overwriting existing output file: "
                                                 << Utility::QuotedPath(args[1]);
     // Found out now rather than after the whole clustering.
     if (args.size() == 3 && IsFolder(args[2]))
-        internal::FatalExit("ParsePositionalArgs", "Cluster file " + Utility::QuotedPath(args[2]) + " is a folder");
+        internal::FatalExit("ParsePositionalArgs",
+                            "Cluster file " + Utility::QuotedPath(args[2]) + " is a folder");
     return -1;
 }
 

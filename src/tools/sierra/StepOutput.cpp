@@ -68,7 +68,9 @@ BAM::BamHeader ExtractHeader(const std::string& input, const std::string& comman
 {
     const BAM::DataSet dataset{input};
     const std::vector<BAM::BamFile> files = dataset.BamFiles();
-    if (files.empty()) internal::FatalExit("ExtractHeader", "No BAM files available for: " + Utility::QuotedPath(input));
+    if (files.empty())
+        internal::FatalExit("ExtractHeader",
+                            "No BAM files available for: " + Utility::QuotedPath(input));
     BAM::BamHeader header = files.front().Header().Clone();
     for (size_t i = 1; i < files.size(); ++i)
         header.Merge(files[i].Header());

@@ -33,7 +33,8 @@ void GzipTextOutput::Close()
         failed = true;
         detail = std::string{": "} + e.what();
     }
-    if (failed || !sink_) throw std::runtime_error{"Could not write " + Utility::QuotedPath(name_) + detail};
+    if (failed || !sink_)
+        throw std::runtime_error{"Could not write " + Utility::QuotedPath(name_) + detail};
 }
 
 }  // namespace Tango

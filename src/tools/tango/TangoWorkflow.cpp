@@ -368,12 +368,14 @@ int TangoWorkflow::Runner(const Zorvik::CLI::Results& options)
     const BAM::DataSet subreads{subreadInput};
     const std::vector<BAM::BamFile> subreadBams = subreads.BamFiles();
     if (subreadBams.empty()) {
-        TANGO_LOG(FATAL, "Runner") << "No BAM files available for: " << Utility::QuotedPath(subreadInput);
+        TANGO_LOG(FATAL, "Runner") << "No BAM files available for: "
+                                   << Utility::QuotedPath(subreadInput);
         return EXIT_FAILURE;
     }
     for (const auto& bam : subreadBams) {
         if (!bam.HasZqiFile()) {
-            TANGO_LOG(FATAL, "Runner") << "Missing .zqi file for " << Utility::QuotedPath(bam.Filename());
+            TANGO_LOG(FATAL, "Runner") << "Missing .zqi file for "
+                                       << Utility::QuotedPath(bam.Filename());
             return EXIT_FAILURE;
         }
     }

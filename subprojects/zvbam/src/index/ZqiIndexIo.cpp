@@ -284,7 +284,8 @@ void ZqiIndexIo::Save(const ZqiRawData& index, const std::string& filename)
 {
     BgzfHandle fp{bgzf_open(filename.c_str(), "wb")};
     if (!fp) {
-        throw std::runtime_error{"could not open ZQI file: " + Utility::QuotedPath(filename) + " for writing"};
+        throw std::runtime_error{"could not open ZQI file: " + Utility::QuotedPath(filename) +
+                                 " for writing"};
     }
 
     BgzfWriteChecked(fp.get(), ZqiMagic, sizeof(ZqiMagic));

@@ -41,7 +41,8 @@ public:
             throw std::runtime_error{"could not open BAM file: '" + Utility::QuotedPath(filename_) + "'"};
         }
         if (hts_get_format(fp.get())->format != bam) {
-            throw std::runtime_error{"expected BAM, unknown format in: '" + Utility::QuotedPath(filename_) + "'"};
+            throw std::runtime_error{"expected BAM, unknown format in: '" +
+                                     Utility::QuotedPath(filename_) + "'"};
         }
         BGZF* bgzf = BgzfOf(fp.get());
         if (bgzf == nullptr) {

@@ -53,7 +53,8 @@ private:
     void ThrowOnReadError() const
     {
         if (stream_.bad()) {
-            throw std::runtime_error{"FastaReader - could not read " + Utility::QuotedPath(filename_)};
+            throw std::runtime_error{"FastaReader - could not read " +
+                                     Utility::QuotedPath(filename_)};
         }
     }
 
