@@ -224,8 +224,6 @@ struct OutputEntry
     std::unique_ptr<std::ostream> Stream;
     bool Complete = false;
     bool Published = false;
-    // Covers the final name while the set is being moved into place.
-    TemporaryFileRegistration FinalRegistration;
 };
 
 }  // namespace internal
@@ -415,24 +413,28 @@ void OutputSet::Commit()
             }
             if (!entry->Complete) Refuse(entry->Filename, "was not finished");
         }
-        for (auto& entry : entries_) {
-            // Registered before the rename: should the process end half-way
-            // through, the outputs already in place go with the rest.
-            entry->FinalRegistration = TemporaryFileRegistration{entry->Filename};
-            try {
-                entry->Temp->Commit();
-            } catch (const std::exception& e) {
-                Refuse(entry->Filename, std::string{"could not be moved into place: "} + e.what());
-            }
-            entry->Published = true;
-        }
+        Publish();
     } catch (...) {
         Discard();
         throw;
     }
-    for (auto& entry : entries_)
-        entry->FinalRegistration.Release();
     committed_ = true;
+}
+
+void OutputSet::Publish()
+{
+    // A signal's clean-up waits for the renames to end, and once it has
+    // begun they never start: a signal leaves either this run's whole set
+    // in place or the outputs of an earlier run untouched, never a mix.
+    const FileCreationScope scope;
+    for (auto& entry : entries_) {
+        try {
+            entry->Temp->Commit();
+        } catch (const std::exception& e) {
+            Refuse(entry->Filename, std::string{"could not be moved into place: "} + e.what());
+        }
+        entry->Published = true;
+    }
 }
 
 void OutputSet::Discard() noexcept
@@ -447,7 +449,6 @@ void OutputSet::Discard() noexcept
         } else if (entry->Temp) {
             entry->Temp->Discard();
         }
-        entry->FinalRegistration.Release();
     }
 }
 

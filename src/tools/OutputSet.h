@@ -21,10 +21,13 @@ struct OutputEntry;
 /// created exclusively (never through an existing file or symbolic link).
 /// Nothing appears under a final name before Commit, which renames the
 /// temporaries into place once every output is complete. When anything fails
-/// (a write, a close, a rename, or the run itself before Commit) all files of
-/// the set are removed, those already renamed included; a process that ends
-/// on a signal or through exit() removes them as well (crash handlers and
-/// utility/TemporaryFiles.h).
+/// (a write, a close, or the run itself before Commit) all files of the set
+/// are removed; a failed rename removes those already renamed too. A process
+/// that ends on a signal or through exit() removes the temporaries as well
+/// (crash handlers and utility/TemporaryFiles.h); should it end while Commit
+/// renames, the renames finish first, so that the folder holds either the
+/// whole set or what it held before, never a mix of this run's outputs and
+/// an earlier run's.
 ///
 ///     OutputSet outputs{InputFilesOf(input)};             // never overwritten
 ///     outputs.PrepareTargets({prefix + ".csv", prefix + ".bam"}, "Runner");
@@ -101,6 +104,8 @@ public:
 private:
     internal::OutputEntry& Find(const std::string& filename);
     internal::OutputEntry& Add(const std::string& filename);
+    /// Renames every temporary into place.
+    void Publish();
 
     std::vector<std::string> resolvedInputs_;
     std::vector<std::string> keptFiles_;

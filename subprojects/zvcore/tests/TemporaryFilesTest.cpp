@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "utility/TemporaryFiles.h"
 
 using Zorvik::tests::TempDir;
+using Zorvik::Utility::FileCreationScope;
 using Zorvik::Utility::NumRegisteredTemporaryFiles;
 using Zorvik::Utility::RemoveRegisteredTemporaryFiles;
 using Zorvik::Utility::RemoveTemporaryFilesAsTheProcessEnds;
@@ -110,4 +112,97 @@ TEST(TemporaryFiles, a_file_registered_after_the_clean_up_of_a_dying_process_goe
         testing::ExitedWithCode(3), "");
     EXPECT_FALSE(std::filesystem::exists(before));
     EXPECT_FALSE(std::filesystem::exists(after));
+}
+
+// A thread that is making a file when a signal ends the process: the
+// clean-up waits until the file is made and registered, then removes it.
+TEST(TemporaryFiles, the_clean_up_waits_for_a_file_being_made)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    TempDir dir;
+    const std::string file = dir.File("made");
+    EXPECT_EXIT(
+        {
+            static std::atomic<bool> created{false};
+            static std::atomic<bool> registered{false};
+            std::thread{[&file] {
+                const FileCreationScope scope;
+                std::ofstream{file} << "x";
+                created = true;
+                // Held between making and registering, where a clean-up
+                // that did not wait would miss the file.
+                std::this_thread::sleep_for(std::chrono::milliseconds{200});
+                new TemporaryFileRegistration{file};
+                registered = true;
+            }}.detach();
+            while (!created)
+                std::this_thread::sleep_for(std::chrono::milliseconds{1});
+            RemoveTemporaryFilesAsTheProcessEnds();
+            std::_Exit(registered && !std::filesystem::exists(file) ? 3 : 2);
+        },
+        testing::ExitedWithCode(3), "");
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// Once the clean-up has begun, no file is made: the thread that would make
+// one waits for the end of the process instead.
+TEST(TemporaryFiles, no_file_is_made_after_the_clean_up_began)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    TempDir dir;
+    const std::string file = dir.File("late");
+    EXPECT_EXIT(
+        {
+            RemoveTemporaryFilesAsTheProcessEnds();
+            static std::atomic<bool> started{false};
+            std::thread{[&file] {
+                started = true;
+                const FileCreationScope scope;  // does not return
+                std::ofstream{file} << "x";
+                std::_Exit(2);
+            }}.detach();
+            while (!started)
+                std::this_thread::sleep_for(std::chrono::milliseconds{1});
+            std::this_thread::sleep_for(std::chrono::milliseconds{100});
+            std::_Exit(std::filesystem::exists(file) ? 2 : 3);
+        },
+        testing::ExitedWithCode(3), "");
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// A thread the clean-up waits for may open a further scope inside its own
+// (a rename inside the publishing of outputs): it is not refused, and what
+// it makes is registered in time to be removed.
+TEST(TemporaryFiles, a_scope_inside_one_the_clean_up_waits_for_goes_on)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    TempDir dir;
+    const std::string file = dir.File("inner");
+    EXPECT_EXIT(
+        {
+            static std::atomic<bool> outerOpen{false};
+            static std::atomic<bool> cleanUpCalled{false};
+            static std::atomic<bool> done{false};
+            std::thread{[&file] {
+                const FileCreationScope outer;
+                outerOpen = true;
+                while (!cleanUpCalled)
+                    std::this_thread::sleep_for(std::chrono::milliseconds{1});
+                // The clean-up has begun by now and waits for this thread.
+                std::this_thread::sleep_for(std::chrono::milliseconds{100});
+                {
+                    const FileCreationScope inner;
+                    std::ofstream{file} << "x";
+                    new TemporaryFileRegistration{file};
+                }
+                done = true;
+            }}.detach();
+            while (!outerOpen)
+                std::this_thread::sleep_for(std::chrono::milliseconds{1});
+            cleanUpCalled = true;
+            RemoveTemporaryFilesAsTheProcessEnds();
+            std::_Exit(done && !std::filesystem::exists(file) ? 3 : 2);
+        },
+        testing::ExitedWithCode(3), "");
+    EXPECT_FALSE(std::filesystem::exists(file));
 }

@@ -15,6 +15,7 @@
 #include "io/TempFileProducer.h"
 #include "record/BamRecord.h"
 #include "record/BamRecordImpl.h"
+#include "utility/TemporaryFiles.h"
 
 namespace Zorvik {
 namespace BAM {
@@ -75,7 +76,13 @@ public:
                 throw std::runtime_error{"could not open file for writing"};
             }
         } else {
-            file_ = hts_open(filename.c_str(), mode.c_str());
+            {
+                // The name may be a registered temporary that its owner
+                // created (an output set's): a signal's clean-up removes it,
+                // and an open with O_CREAT must not bring it back after that.
+                const Utility::FileCreationScope scope;
+                file_ = hts_open(filename.c_str(), mode.c_str());
+            }
             if (file_ == nullptr) {
                 throw std::runtime_error{"could not open file for writing"};
             }

@@ -117,15 +117,7 @@ TempFileProducer::TempFileProducer(std::string targetFilename)
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = shortNames ? ShortTempName(targetFilename_, RandomSuffix())
                                             : targetFilename_ + "." + RandomSuffix() + TempExtension;
-        // O_EXCL: never opens an existing file; O_NOFOLLOW: never a link.
-        // 0666 leaves the permissions to the umask, as for any new file.
-        // Open for reading too: a scratch file is read back before it goes.
-        fd_ = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd_ >= 0) {
-            tempFilename_ = name;
-            registration_ = Utility::TemporaryFileRegistration{tempFilename_};
-            return;
-        }
+        if (CreateAndRegister(name)) return;
         error = errno;
         if (error == ENAMETOOLONG && !shortNames) {
             shortNames = true;
@@ -136,6 +128,21 @@ TempFileProducer::TempFileProducer(std::string targetFilename)
     throw std::runtime_error{"could not create temporary file for '" +
                              Utility::QuotedPath(targetFilename_) +
                              "': " + std::strerror(error)};
+}
+
+bool TempFileProducer::CreateAndRegister(const std::string& name)
+{
+    // A signal's clean-up must not come between the creation and the
+    // registration: it would miss the file and end the process.
+    const Utility::FileCreationScope scope;
+    // O_EXCL: never opens an existing file; O_NOFOLLOW: never a link.
+    // 0666 leaves the permissions to the umask, as for any new file.
+    // Open for reading too: a scratch file is read back before it goes.
+    fd_ = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd_ < 0) return false;
+    tempFilename_ = name;
+    registration_ = Utility::TemporaryFileRegistration{tempFilename_};
+    return true;
 }
 
 TempFileProducer::~TempFileProducer() { Discard(); }
@@ -154,15 +161,22 @@ void TempFileProducer::Commit()
         ::close(fd_);
         fd_ = -1;
     }
-    if (std::rename(tempFilename_.c_str(), targetFilename_.c_str()) != 0) {
-        const int error = errno;
-        Discard();
-        throw std::runtime_error{"could not rename '" + Utility::QuotedPath(tempFilename_) +
-                                 "' to '" + Utility::QuotedPath(targetFilename_) +
-                                 "': " + std::strerror(error)};
+    int error = 0;
+    {
+        // The target may be a registered name (the temporary of a run's
+        // output), which a signal's clean-up removes: the rename must not
+        // bring it back after that.
+        const Utility::FileCreationScope scope;
+        if (std::rename(tempFilename_.c_str(), targetFilename_.c_str()) == 0) {
+            done_ = true;
+            registration_.Release();
+            return;
+        }
+        error = errno;
     }
-    done_ = true;
-    registration_.Release();
+    Discard();
+    throw std::runtime_error{"could not rename '" + Utility::QuotedPath(tempFilename_) + "' to '" +
+                             Utility::QuotedPath(targetFilename_) + "': " + std::strerror(error)};
 }
 
 void TempFileProducer::Discard() noexcept

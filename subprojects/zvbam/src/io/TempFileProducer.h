@@ -57,6 +57,10 @@ public:
     void Discard() noexcept;
 
 private:
+    /// Creates the file under `name` and registers it; false (errno set)
+    /// when it cannot be created.
+    bool CreateAndRegister(const std::string& name);
+
     std::string targetFilename_;
     std::string tempFilename_;
     int fd_ = -1;

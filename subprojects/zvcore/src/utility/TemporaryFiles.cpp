@@ -1,5 +1,6 @@
 #include "utility/TemporaryFiles.h"
 
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -50,7 +51,39 @@ bool ExitCleanupInstalled = false;
 // of them registers from then on is removed at once, never left behind.
 std::atomic<bool> Ending{false};
 
-void RemoveAtExit() { RemoveRegisteredTemporaryFiles(); }
+// FileCreationScopes open in the process, and those of this thread.
+std::atomic<int> OpenScopes{0};
+thread_local int ScopesOfThisThread = 0;
+
+// How long the clean-up waits for the scopes of other threads: a scope holds
+// a few system calls, but a thread may be stuck in one for good (a lock held
+// by a thread that crashed), and the process must end all the same.
+constexpr long ScopePollNanoseconds = 1000000;
+constexpr int ScopePolls = 5000;
+
+// Waits until no other thread holds a scope. The thread running the
+// clean-up may hold scopes itself (a crash inside one): those never end.
+// Async-signal-safe: the thread-local counter lives in the executable's
+// static TLS block, and nanosleep may be called in a signal handler.
+void WaitForScopesOfOtherThreads() noexcept
+{
+    const int own = ScopesOfThisThread;
+    const timespec pause{0, ScopePollNanoseconds};
+    for (int i = 0; i < ScopePolls && OpenScopes.load() > own; ++i)
+        nanosleep(&pause, nullptr);
+}
+
+[[noreturn]] void WaitForTheEnd() noexcept
+{
+    while (true)
+        ::pause();
+}
+
+void RemoveAtExit()
+{
+    WaitForScopesOfOtherThreads();
+    RemoveRegisteredTemporaryFiles();
+}
 
 // Takes the slot from its owner and removes its file, unless the removal or
 // the owner got there first.
@@ -107,10 +140,34 @@ int Register(const std::string& path)
 
 }  // namespace
 
+FileCreationScope::FileCreationScope() noexcept
+{
+    // Sequentially consistent, as is the clean-up's flag and its reading of
+    // the count: either the clean-up sees this scope and waits for it, or
+    // this thread sees the flag and makes nothing.
+    OpenScopes.fetch_add(1);
+    ++ScopesOfThisThread;
+    if (ScopesOfThisThread > 1 || !Ending.load()) return;
+    --ScopesOfThisThread;
+    OpenScopes.fetch_sub(1);
+    WaitForTheEnd();
+}
+
+FileCreationScope::~FileCreationScope()
+{
+    --ScopesOfThisThread;
+    OpenScopes.fetch_sub(1);
+    // A signal's clean-up waited for this scope: the thread goes no further,
+    // so the run neither makes files after the clean-up nor ends as though
+    // it had succeeded.
+    if (ScopesOfThisThread == 0 && Ending.load()) WaitForTheEnd();
+}
+
 TemporaryFileRegistration::TemporaryFileRegistration(const std::string& path)
     : slot_{Register(path)}
 {
-    if (!Ending.load()) return;
+    // Inside a scope the clean-up waits for this thread, so it sees the name.
+    if (!Ending.load() || ScopesOfThisThread > 0) return;
     // The process is ending and its clean-up may already have passed: the
     // file goes now, and this thread goes no further.
     Slot* slot = slot_ >= 0 ? SlotAt(slot_) : nullptr;
@@ -118,8 +175,7 @@ TemporaryFileRegistration::TemporaryFileRegistration(const std::string& path)
         RemoveSlot(*slot);
     else
         ::unlink(path.c_str());
-    while (true)
-        ::pause();
+    WaitForTheEnd();
 }
 
 TemporaryFileRegistration::~TemporaryFileRegistration() { Release(); }
@@ -164,6 +220,7 @@ void RemoveRegisteredTemporaryFiles() noexcept
 void RemoveTemporaryFilesAsTheProcessEnds() noexcept
 {
     Ending.store(true);
+    WaitForScopesOfOtherThreads();
     RemoveRegisteredTemporaryFiles();
 }
 
