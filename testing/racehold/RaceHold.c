@@ -70,8 +70,9 @@ static void SleepMilliseconds(long ms)
 static int IsTemporaryName(const char* path)
 {
     static const char suffix[] = ".tmp";
+    const size_t suffixLength = sizeof(suffix) - 1;
     const size_t length = strlen(path);
-    return length >= sizeof(suffix) - 1 && strcmp(path + length - (sizeof(suffix) - 1), suffix) == 0;
+    return length >= suffixLength && strcmp(path + length - suffixLength, suffix) == 0;
 }
 
 /* Whether this event is the chosen one; each event of the point counts. */
