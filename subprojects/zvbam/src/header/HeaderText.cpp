@@ -83,7 +83,8 @@ std::string FormatSamTagField(const std::string& tag, const std::string& value)
 std::pair<std::string, std::string> SplitTagField(const std::string& field)
 {
     if (field.size() < 3) {
-        throw std::out_of_range{"SAM header field too short: '" + field + "'"};
+        throw std::out_of_range{"SAM header field too short: '" + Utility::BoundedText(field) +
+                                "'"};
     }
     return {field.substr(0, 2), field.substr(3)};
 }
