@@ -15,6 +15,7 @@
 #include "io/TempFileProducer.h"
 #include "record/BamRecord.h"
 #include "record/BamRecordImpl.h"
+#include "utility/BoundedText.h"
 
 namespace Zorvik {
 namespace BAM {
@@ -119,7 +120,8 @@ public:
             // whatever the file holds after a failed write must not be
             // published
             Abandon();
-            throw std::runtime_error{"could not write BAM file '" + targetFilename_ +
+            throw std::runtime_error{"could not write BAM file '" +
+                                     Utility::QuotedPath(targetFilename_) +
                                      "': an earlier write failed"};
         }
         if (file_ == nullptr) {
@@ -132,7 +134,8 @@ public:
         if (!flushed || closed != 0) {
             failed_ = true;
             if (tempFile_) tempFile_->Discard();
-            throw std::runtime_error{"could not write BAM file '" + targetFilename_ +
+            throw std::runtime_error{"could not write BAM file '" +
+                                     Utility::QuotedPath(targetFilename_) +
                                      "': error while flushing or closing (disk full?)"};
         }
         if (tempFile_) {
