@@ -70,7 +70,8 @@ void CheckCommentText(const std::string& text)
 std::string FormatSamTagField(const std::string& tag, const std::string& value)
 {
     CheckHeaderText(tag, "tag");
-    CheckHeaderText(value, "value of tag " + tag);
+    // A tag that passed may still hold other control bytes.
+    CheckHeaderText(value, "value of tag " + Shown(tag));
     std::string field;
     field.reserve(tag.size() + value.size() + 2);
     field += '\t';

@@ -237,6 +237,13 @@ TEST(BamHeaderTest, MessagesSpellOutTheControlBytesOfHeaderValues)
     const auto converted = [](const std::string& text) {
         return [text] { HtslibHeaderFromBamHeader(BamHeader::ParseSamText(text)); };
     };
+    const auto written = [](const std::string& tag, const std::string& value) {
+        return [tag, value] {
+            BamHeader header;
+            header.AddProgramEntry(ProgramEntry{"p"}.CustomTags({{tag, value}}));
+            header.ToSamText();
+        };
+    };
     const auto merged = [](const std::string& left, const std::string& right) {
         return [left, right] {
             BamHeader header = BamHeader::ParseSamText(left);
@@ -263,6 +270,7 @@ TEST(BamHeaderTest, MessagesSpellOutTheControlBytesOfHeaderValues)
         {converted("@SQ\tSN:c" + forged), "@SQ line 'c" + spelt + "' has no length (LN)"},
         {converted("@SQ\tSN:c" + forged + "\tLN:1\n@SQ\tSN:c" + forged + "\tLN:2"),
          "duplicate @SQ name 'c" + spelt + "'"},
+        {written("\x1b" "A", "a\tb"), "SAM header value of tag \\x1bA holds a TAB"},
         {merged("@HD\tVN:1.6\tzq:3.0.5\tSO:a" + forged, "@HD\tVN:1.6\tzq:3.0.5\tSO:b"),
          "mismatched sort orders (@HD:SO) : (a" + spelt + ", b)"},
     };
