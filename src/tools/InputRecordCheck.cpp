@@ -59,8 +59,8 @@ public:
 
     [[noreturn]] void Fail(const std::string& problem) const
     {
-        throw std::runtime_error{"Input record " + record_.FullName() + " in " +
-                                 Utility::QuotedPath(input_) + ": " + problem};
+        throw std::runtime_error{"Input record " + Utility::BoundedText(record_.FullName()) +
+                                 " in " + Utility::QuotedPath(input_) + ": " + problem};
     }
 
     void Integer(const char* name, const char* meaning, int64_t low, int64_t high) const
@@ -104,7 +104,8 @@ public:
         Type("RG", "read group", BAM::TagType::STRING, "text");
         const std::string id = record_.ReadGroupId();
         if (!record_.Header().HasReadGroup(id))
-            Fail("its read group " + id + " (tag RG) is not in the header of its BAM file");
+            Fail("its read group " + Utility::BoundedText(id) +
+                 " (tag RG) is not in the header of its BAM file");
     }
 
 private:

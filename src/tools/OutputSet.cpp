@@ -344,7 +344,8 @@ void OutputSet::KeepFiles(const std::vector<std::string>& paths)
 internal::OutputEntry& OutputSet::Add(const std::string& filename)
 {
     if (committed_ || discarded_)
-        throw std::logic_error{"OutputSet: output added to a finished set: " + filename};
+        throw std::logic_error{"OutputSet: output added to a finished set: " +
+                               QuotedPath(filename)};
     CheckTarget(filename);
     auto entry = std::make_unique<internal::OutputEntry>();
     entry->Filename = filename;
@@ -369,7 +370,8 @@ std::ostream& OutputSet::AddText(const std::string& filename)
 std::ostream& OutputSet::Text(const std::string& filename)
 {
     internal::OutputEntry& entry = Find(filename);
-    if (!entry.Stream) throw std::logic_error{"OutputSet: not a text output: " + filename};
+    if (!entry.Stream)
+        throw std::logic_error{"OutputSet: not a text output: " + QuotedPath(filename)};
     return *entry.Stream;
 }
 
@@ -395,7 +397,7 @@ internal::OutputEntry& OutputSet::Find(const std::string& filename)
 {
     for (auto& entry : entries_)
         if (entry->Filename == filename) return *entry;
-    throw std::logic_error{"OutputSet: unknown output " + filename};
+    throw std::logic_error{"OutputSet: unknown output " + QuotedPath(filename)};
 }
 
 void OutputSet::Commit()

@@ -109,7 +109,7 @@ std::string TranscriptName(const BAM::BamRecord& record)
 {
     if (!record.HasHoleNumber())
         Fatal("Runner", "ERROR: Invalid consensus BAM input. Missing hole number record " +
-                            record.FullName());
+                            Utility::BoundedText(record.FullName()));
     // A hole number that is text or beyond 32 bits would otherwise surface
     // as a bare conversion error without the record's name.
     const BAM::Tag zm = record.Impl().TagValue("zm");
@@ -117,7 +117,7 @@ std::string TranscriptName(const BAM::BamRecord& record)
     if (holeNumber < INT32_MIN || holeNumber > INT32_MAX)
         Fatal("Runner",
               "ERROR: Invalid consensus BAM input. Invalid hole number for record " +
-                  record.FullName());
+                  Utility::BoundedText(record.FullName()));
     return "transcript/" + std::to_string(holeNumber);
 }
 
@@ -129,9 +129,10 @@ void AddRecord(const BAM::BamRecord& record, BarcodeOverview& overview)
     const std::string name = TranscriptName(record);
     if (!record.Impl().HasTag("ib"))
         Fatal("Runner",
-              "ERROR: Invalid consensus BAM input. Missing tag ib for record " + record.FullName());
-    const std::string invalid =
-        "ERROR: Invalid consensus BAM input. Invalid ib tag for record " + record.FullName();
+              "ERROR: Invalid consensus BAM input. Missing tag ib for record " +
+                  Utility::BoundedText(record.FullName()));
+    const std::string invalid = "ERROR: Invalid consensus BAM input. Invalid ib tag for record " +
+                                Utility::BoundedText(record.FullName());
     const BAM::Tag ib = record.Impl().TagValue("ib");
     if (ib.Type() != BAM::TagType::STRING) Fatal("Runner", invalid);
 

@@ -66,15 +66,18 @@ std::pair<int32_t, int32_t> PrimerLengths(const BAM::BamRecord& record)
 {
     const auto& impl = record.Impl();
     if (!impl.HasTag("bx"))
-        Fatal("Runner", "Input data is missing tag bx for record " + record.FullName() +
+        Fatal("Runner", "Input data is missing tag bx for record " +
+                            Utility::BoundedText(record.FullName()) +
                             "! Please use rivak version >= 1.8.0 for primer removal.");
     const BAM::Tag tag = impl.TagValue("bx");
     if (tag.Type() != BAM::TagType::INT32_ARRAY)
-        Fatal("Runner", "Input data has wrong tag type bx for record " + record.FullName());
+        Fatal("Runner", "Input data has wrong tag type bx for record " +
+                            Utility::BoundedText(record.FullName()));
     const auto& values = boost::get<std::vector<int32_t>>(tag.Data());
     if (values.size() != 2)
-        Fatal("Runner", "Input data has wrong tag size bx for record " + record.FullName() +
-                            "! Expected 2, observed " + std::to_string(values.size()));
+        Fatal("Runner", "Input data has wrong tag size bx for record " +
+                            Utility::BoundedText(record.FullName()) + "! Expected 2, observed " +
+                            std::to_string(values.size()));
     return {values[0], values[1]};
 }
 
@@ -249,7 +252,7 @@ int IndiaWorkflow::Runner(const Zorvik::CLI::Results& options)
         prefixes.push_back(ReverseComplement(prefixes[i]));
     ZV_LOG_INFO << "Primer prefixes used to detect concatemers:";
     for (const auto& prefix : prefixes)
-        ZV_LOG_INFO << prefix;
+        ZV_LOG_INFO << Utility::BoundedText(prefix);
 
     const OutputFiles files{Utility::OutputPrefix(output, nullptr), summaryJson, reportCsv};
     summaryJson = files.SummaryJson;

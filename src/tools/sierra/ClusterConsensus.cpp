@@ -11,6 +11,7 @@
 
 #include "MM2Helper.h"
 #include "sierra/ClusterTasks.h"
+#include "utility/BoundedText.h"
 #include "utility/Stopwatch.h"
 
 namespace Zorvik {
@@ -29,9 +30,9 @@ void ClusterConsensus(Cluster& cluster, unsigned long poaCoverage)
     const auto representative = std::find_if(
         members.begin(), members.end(), [&](const ReadPtr& read) { return read->Name == name; });
     if (representative == members.end()) {
-        std::string text = "PROBLEM for cluster " + name + " and reads ";
+        std::string text = "PROBLEM for cluster " + Utility::BoundedText(name) + " and reads ";
         for (const auto& member : members)
-            text += "\t" + member->Name;
+            text += "\t" + Utility::BoundedText(member->Name);
         internal::FatalExit("operator()", text);
     }
 

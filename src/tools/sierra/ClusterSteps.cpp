@@ -57,7 +57,8 @@ void CheckUniqueNames(const ReadList& reads, const std::string& input)
     for (const auto& read : reads) {
         if (++seen[read->Name] == 2)
             throw std::runtime_error{
-                "Read name " + read->Name + " occurs more than once in the input " +
+                "Read name " + Utility::BoundedText(read->Name) +
+                " occurs more than once in the input " +
                 Utility::QuotedPath(input) +
                 "; every read must have a name of its own (is a BAM file listed twice, or "
                 "do two BAM files hold the same reads?)"};
@@ -97,8 +98,9 @@ bool ApplyClusterFile(ReadList& reads, const std::string& filename)
         if (target == byName.end()) {
             // A membership file from another input: the read is clustered
             // afresh instead of being attached to a read that is not there.
-            ZV_LOG_WARN << "Cluster file names unknown target " << entry->second << " for read "
-                        << read->Name;
+            ZV_LOG_WARN << "Cluster file names unknown target "
+                        << Utility::BoundedText(entry->second) << " for read "
+                        << Utility::BoundedText(read->Name);
             continue;
         }
         read->Mapped.push_back(ReadMapping::Link(target->second->Id));

@@ -14,6 +14,7 @@
 #include "record/Tag.h"
 #include "record/TagCollection.h"
 #include "tango/TangoLog.h"
+#include "utility/BoundedText.h"
 
 namespace Zorvik {
 namespace Tango {
@@ -34,7 +35,7 @@ int32_t ParseHoleNumber(const std::string& field, const std::string& member)
     try {
         return std::stoi(field);
     } catch (const std::logic_error&) {
-        throw ClusterInputError{"Invalid ZMW name in cluster: " + member};
+        throw ClusterInputError{"Invalid ZMW name in cluster: " + Utility::BoundedText(member)};
     }
 }
 
@@ -73,7 +74,7 @@ std::vector<std::string> SplitFields(const std::string& text, char separator)
 
 std::vector<ZmwMember> ClusterMembers(const BAM::BamRecord& transcript, int32_t coverage)
 {
-    const std::string name = transcript.FullName();
+    const std::string name = Utility::BoundedText(transcript.FullName());  // for messages
     if (!transcript.HasHoleNumber())
         throw ClusterInputError{"Invalid consensus BAM input. Missing hole number record " + name};
     if (!transcript.Impl().HasTag("im"))
@@ -85,7 +86,8 @@ std::vector<ZmwMember> ClusterMembers(const BAM::BamRecord& transcript, int32_t 
     std::vector<ZmwMember> members;
     for (const auto& member : SplitFields(memberText, ',')) {
         const std::vector<std::string> fields = SplitFields(member, '/');
-        if (fields.size() != 3) throw ClusterInputError{"Invalid ZMW name in cluster: " + member};
+        if (fields.size() != 3)
+            throw ClusterInputError{"Invalid ZMW name in cluster: " + Utility::BoundedText(member)};
         members.push_back(ZmwMember{fields[0], ParseHoleNumber(fields[1], member)});
         if (members.size() > limit) {
             TANGO_LOG(DEBUG, "operator()") << "Found too many ZMWs for cluster " << name;
@@ -100,8 +102,8 @@ SubreadList SelectSubreads(const SubreadList& subreads, int32_t coverage, const 
     const uint64_t maximum =
         coverage > 0 ? static_cast<uint64_t>(static_cast<double>(coverage) * 1.5) : 0;
     if (subreads.size() <= maximum) return subreads;
-    TANGO_LOG(DEBUG, "operator()") << "Found too many subreads for cluster " << name
-                                   << ". Sampling down.";
+    TANGO_LOG(DEBUG, "operator()") << "Found too many subreads for cluster "
+                                   << Utility::BoundedText(name) << ". Sampling down.";
 
     MoleculeGroups fullPass;
     MoleculeGroups other;
@@ -207,7 +209,7 @@ void ClusterTask::operator()(std::shared_ptr<Einheit>& unit) const
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& e) {
-        throw std::runtime_error{"Polishing " + unit->Transcript.FullName() +
+        throw std::runtime_error{"Polishing " + Utility::BoundedText(unit->Transcript.FullName()) +
                                  " failed: " + e.what()};
     }
 }
@@ -218,11 +220,12 @@ void ClusterTask::Polish(Einheit& unit) const
     const std::string name = transcript.FullName();
     const int32_t coverage = settings_.Coverage;
 
+    const std::string shown = Utility::BoundedText(name);  // for messages
     const SubreadList subreads = subreads_.Fetch(ClusterMembers(transcript, coverage));
     if (subreads.empty())
-        TANGO_LOG(ERROR, "operator()") << "Could not find ZMWs for cluster " << name;
+        TANGO_LOG(ERROR, "operator()") << "Could not find ZMWs for cluster " << shown;
     else
-        TANGO_LOG(DEBUG, "operator()") << "Found " << subreads.size() << " for cluster " << name;
+        TANGO_LOG(DEBUG, "operator()") << "Found " << subreads.size() << " for cluster " << shown;
 
     WindowJob job;
     job.Template = transcript.Sequence(BAM::Orientation::NATIVE, false, false);
@@ -239,9 +242,9 @@ void ClusterTask::Polish(Einheit& unit) const
         unit.Losses.WindowsWithoutValidRead = 0;
         ++unit.Losses.NotConverged;
         if (length < kWindowLength)
-            TANGO_LOG(DEBUG, "operator()") << "Could not polish " << name;
+            TANGO_LOG(DEBUG, "operator()") << "Could not polish " << shown;
         else
-            TANGO_LOG(DEBUG, "operator()") << "Could not polish " << name << " in window "
+            TANGO_LOG(DEBUG, "operator()") << "Could not polish " << shown << " in window "
                                            << span.first << "-" << (span.first + span.second);
         return;
     }

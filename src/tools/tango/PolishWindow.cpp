@@ -13,6 +13,7 @@
 #include "record/Frames.h"
 #include "record/Orientation.h"
 #include "tango/TangoLog.h"
+#include "utility/BoundedText.h"
 #include "window/WindowConsensusSettings.h"
 
 namespace Zorvik {
@@ -120,7 +121,8 @@ bool PolishWindow(WindowJob& job, int32_t start, int32_t length)
 
     const std::vector<BAM::BamRecord> clipped = ClippedReads(job.Mapped, start, length);
     if (clipped.empty())
-        TANGO_LOG(WARN, "operator()") << "No subreads for cluster " << job.TranscriptName
+        TANGO_LOG(WARN, "operator()") << "No subreads for cluster "
+                                      << Utility::BoundedText(job.TranscriptName)
                                       << " in window " << start << "-" << (start + length);
 
     std::vector<Data::MappedRead> reads;
@@ -151,7 +153,8 @@ bool PolishWindow(WindowJob& job, int32_t start, int32_t length)
         job.Losses += lost;
     }
     if (!converged) {
-        TANGO_LOG(DEBUG, "operator()") << "Not converged for cluster " << job.TranscriptName;
+        TANGO_LOG(DEBUG, "operator()") << "Not converged for cluster "
+                                       << Utility::BoundedText(job.TranscriptName);
         return false;
     }
     const std::string polished = integrator;

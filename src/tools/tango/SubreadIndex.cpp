@@ -12,6 +12,7 @@
 #include "index/ZqiIndexedBamReader.h"
 #include "record/Tag.h"
 #include "tango/ClusterInputError.h"
+#include "utility/BoundedText.h"
 
 namespace Zorvik {
 namespace Tango {
@@ -22,8 +23,9 @@ namespace {
 // tag "sn"; anything less would be read past its end.
 void CheckSignalToNoise(const BAM::BamRecord& subread, const std::string& file)
 {
-    const std::string where = "Invalid subread input. Subread " + subread.FullName() + " in " +
-                              file + ": tag sn (signal-to-noise ratios) ";
+    const std::string where = "Invalid subread input. Subread " +
+                              Utility::BoundedText(subread.FullName()) + " in " +
+                              Utility::QuotedPath(file) + ": tag sn (signal-to-noise ratios) ";
     if (!subread.HasSignalToNoise()) throw ClusterInputError{where + "is missing"};
     const BAM::Tag tag = subread.Impl().TagValue("sn");
     if (tag.Type() != BAM::TagType::FLOAT_ARRAY)

@@ -128,8 +128,10 @@ bool ParsePositionalArgs(const std::vector<std::string>& args)
 // is refused before any polishing, not after all of it.
 void CheckFastxTags(const BAM::BamRecord& transcript, const std::string& input)
 {
-    const std::string where = "Invalid consensus BAM input. Record " + transcript.FullName() +
-                              " in " + input + ": tag is (number of full-length reads) ";
+    const std::string where = "Invalid consensus BAM input. Record " +
+                              Utility::BoundedText(transcript.FullName()) + " in " +
+                              Utility::QuotedPath(input) +
+                              ": tag is (number of full-length reads) ";
     if (!transcript.Impl().HasTag("is"))
         throw ClusterInputError{where + "is missing; it is needed for the FASTA/FASTQ headers"};
     const BAM::Tag tag = transcript.Impl().TagValue("is");
@@ -316,7 +318,8 @@ void WriteClusterReport(const UnitList& units, std::ostream& out)
         const std::string name = record.FullName();
         if (!record.Impl().HasTag("im")) {
             TANGO_LOG(WARN, "Runner")
-                << "Ignore invalid consensus BAM output. Missing tag im for record " << name;
+                << "Ignore invalid consensus BAM output. Missing tag im for record "
+                << Utility::BoundedText(name);
             continue;
         }
         const std::string members = boost::get<std::string>(record.Impl().TagValue("im").Data());

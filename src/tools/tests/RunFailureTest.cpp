@@ -14,7 +14,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -28,6 +30,11 @@
 #include "index/ZqiFile.h"
 #include "io/TempFileProducer.h"
 #include "io/BamFile.h"
+#include "io/BamReader.h"
+#include "io/BamWriter.h"
+#include "record/BamRecord.h"
+#include "record/BamRecordImpl.h"
+#include "record/Tag.h"
 #include "tests/RunTavrin3.h"
 #include "utility/BoundedText.h"
 
@@ -85,9 +92,8 @@ std::string FilteredDataSet(const TempDir& dir, const std::string& bam, const st
 
 std::string Bytes(const std::string& path) { return TempDir::Read(path); }
 
-// A copy of a BAM file whose last record lacks its final `bytes` bytes, in
-// an otherwise well-formed file (its header and end-of-file block intact).
-std::string BamWithItsLastRecordCut(const TempDir& dir, const std::string& bam, size_t bytes)
+// The uncompressed bytes of a BAM file.
+std::string Uncompressed(const std::string& bam)
 {
     BGZF* in = bgzf_open(bam.c_str(), "r");
     std::string raw;
@@ -96,11 +102,65 @@ std::string BamWithItsLastRecordCut(const TempDir& dir, const std::string& bam, 
     while ((got = bgzf_read(in, buffer, sizeof(buffer))) > 0)
         raw.append(buffer, static_cast<size_t>(got));
     bgzf_close(in);
-    const std::string cut = dir.File("cut.bam");
-    BGZF* out = bgzf_open(cut.c_str(), "w");
-    EXPECT_EQ(static_cast<ssize_t>(raw.size() - bytes), bgzf_write(out, raw.data(), raw.size() - bytes));
+    return raw;
+}
+
+// Writes the bytes as a BGZF file, end-of-file block included.
+void WriteCompressed(const std::string& path, const std::string& raw)
+{
+    BGZF* out = bgzf_open(path.c_str(), "w");
+    EXPECT_EQ(static_cast<ssize_t>(raw.size()), bgzf_write(out, raw.data(), raw.size()));
     EXPECT_EQ(0, bgzf_close(out));
+}
+
+// A copy of a BAM file whose last record lacks its final `bytes` bytes, in
+// an otherwise well-formed file (its header and end-of-file block intact).
+std::string BamWithItsLastRecordCut(const TempDir& dir, const std::string& bam, size_t bytes)
+{
+    const std::string raw = Uncompressed(bam);
+    const std::string cut = dir.File("cut.bam");
+    WriteCompressed(cut, raw.substr(0, raw.size() - bytes));
     return cut;
+}
+
+// A copy of a BAM file with `from` replaced by `to` in its header text. The
+// bytes are edited, as samtools and the header writer refuse what `to` may
+// hold: a CR, say, that a header written elsewhere can still carry.
+std::string BamWithHeaderEdited(const TempDir& dir, const std::string& bam,
+                                const std::string& from, const std::string& to)
+{
+    // The magic number, the text's length and the text.
+    std::string raw = Uncompressed(bam);
+    int32_t length = 0;
+    std::memcpy(&length, raw.data() + 4, sizeof(length));
+    std::string text = raw.substr(8, static_cast<size_t>(length));
+    const size_t at = text.find(from);
+    EXPECT_NE(std::string::npos, at) << from;
+    text.replace(at, from.size(), to);
+    raw.replace(8, static_cast<size_t>(length), text);
+    length = static_cast<int32_t>(text.size());
+    raw.replace(4, sizeof(length), reinterpret_cast<const char*>(&length), sizeof(length));
+    const std::string edited = dir.File("header.bam");
+    WriteCompressed(edited, raw);
+    return edited;
+}
+
+// A copy of a BAM file with its first `count` records changed by `edit`;
+// samtools reads names and tags as text and would refuse some of what the
+// edit puts there.
+std::string BamWithFirstRecordsEdited(const TempDir& dir, const std::string& bam, int count,
+                                      const std::function<void(Zorvik::BAM::BamRecordImpl&)>& edit)
+{
+    const std::string edited = dir.File("edited.bam");
+    Zorvik::BAM::BamReader reader{bam};
+    Zorvik::BAM::BamWriter writer{edited, reader.Header()};
+    Zorvik::BAM::BamRecord record;
+    for (int i = 0; reader.GetNext(record); ++i) {
+        if (i < count) edit(record.Impl());
+        writer.Write(record);
+    }
+    writer.Close();
+    return edited;
 }
 
 }  // namespace
@@ -1027,5 +1087,88 @@ TEST(RunFailure, AnArgumentWithLineBreakingCharactersRunsToItsEnd)
         expected += " " + out + "o t r n.bam";
         EXPECT_THAT(header, HasSubstr("@PG\tID:" + c.program)) << header;
         EXPECT_THAT(header, HasSubstr(expected)) << header;
+    }
+}
+
+// A value read from an input file may hold control bytes: a read name, a
+// filter value of a dataset, a value of a BAM header. Quoted as it stood,
+// one holding a line break printed a line of its own, shaped like a log line;
+// so did the path of a temporary file in the message of a failed write. Each
+// is now quoted with its control bytes spelt out, so the message stays whole.
+TEST(RunFailure, EveryValueReadFromAnInputHasItsControlBytesSpeltOut)
+{
+    using Zorvik::BAM::BamRecordImpl;
+    using Zorvik::BAM::Tag;
+    TempDir dir;
+    const std::string input = SmallBam(dir, "in", 60);
+    Zorvik::BAM::ZqiFile::CreateForBam(Zorvik::BAM::BamFile{input}, -1, 1);
+    const std::string forged = ">|> 20260101 00:00:00.000 -|- FATAL -|- FORGED";
+    const std::string out = dir.File("out") + "/";
+    struct Case
+    {
+        std::string label;
+        std::function<std::vector<std::string>()> args;  // made just before the run
+        std::string spelt;
+        long long fileSizeLimit = -1;
+    };
+    const auto named = [&](int count, const std::function<void(BamRecordImpl&)>& edit = {}) {
+        return BamWithFirstRecordsEdited(dir, input, count, [&](BamRecordImpl& record) {
+            record.Name("r\n" + forged);
+            if (edit) edit(record);
+        });
+    };
+    const std::vector<Case> cases{
+        {"cluster: two reads of one name",
+         [&] { return std::vector<std::string>{"cluster", named(2), out + "c.bam"}; },
+         "Read name r\\n" + forged + " occurs more than once"},
+        {"cluster: a read group that the header lacks",
+         [&] {
+             const std::string bam =
+                 named(1, [&](BamRecordImpl& r) { r.EditTag("RG", Tag{"beef\n" + forged}); });
+             return std::vector<std::string>{"cluster", bam, out + "c.bam"};
+         },
+         "Input record r\\n" + forged + " in "},
+        {"refine: a record without primer lengths",
+         [&] {
+             const std::string bam = named(1, [](BamRecordImpl& r) { r.RemoveTag("bx"); });
+             return std::vector<std::string>{"refine", bam, Small + "primers.fasta", out + "f.bam"};
+         },
+         "missing tag bx for record r\\n" + forged},
+        {"summarize: a record without barcode counts",
+         [&] { return std::vector<std::string>{"summarize", named(1), out + "s.csv"}; },
+         "Missing tag ib for record r\\n" + forged},
+        {"cluster: a filter value of the dataset",
+         [&] {
+             const std::string xml = FilteredDataSet(dir, input, "qname", "m/1&#10;" + forged);
+             return std::vector<std::string>{"cluster", xml, out + "c.bam"};
+         },
+         "Value:    m/1\\n" + forged},
+        {"cluster: a header value ending in CR",
+         [&] {
+             const std::string bam =
+                 BamWithHeaderEdited(dir, input, "PM:VORTEL", "PM:VORTEL\r" + forged);
+             return std::vector<std::string>{"cluster", bam, out + "c.bam"};
+         },
+         "VORTEL\\x0d" + forged},
+        {"refine: a full disk",
+         [&] {
+             const std::string output = out + "f\n" + forged + ".bam";
+             return std::vector<std::string>{"refine", SmallBam(dir, "twenty", 20),
+                                             Small + "primers.fasta", output};
+         },
+         "f\\n" + forged, 8 * 1024},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::create_directory(out);
+        const auto run = RunTavrin3(c.args(), c.fileSizeLimit);
+        EXPECT_EQ(1, run.status) << run.err;
+        for (const std::string& stream : {run.out, run.err}) {
+            EXPECT_EQ(std::string::npos, stream.find("\n" + forged)) << stream;
+            EXPECT_NE(0u, stream.rfind(forged, 0)) << stream;
+            EXPECT_EQ(std::string::npos, stream.find('\r')) << stream;
+        }
+        EXPECT_THAT(run.out + run.err, HasSubstr(c.spelt));
+        std::filesystem::remove_all(out);
     }
 }

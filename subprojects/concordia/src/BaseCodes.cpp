@@ -5,6 +5,7 @@
 #include <string>
 
 #include "StateError.h"
+#include "utility/BoundedText.h"
 
 namespace Zorvik {
 namespace Consensus {
@@ -45,7 +46,8 @@ uint8_t ASCIIToNCBI4na(char letter, bool throwOnInvalid)
 {
     const uint8_t code = ncbi4naTable[static_cast<unsigned char>(letter)];
     if (code == 0 && throwOnInvalid)
-        throw std::runtime_error("Invalid ASCII value ('" + std::string(1, letter) + "', ordinal " +
+        throw std::runtime_error("Invalid ASCII value ('" +
+                                 Utility::BoundedText(std::string(1, letter)) + "', ordinal " +
                                  std::to_string(static_cast<int>(static_cast<int8_t>(letter))) +
                                  ") for converting into NCBI4na format!");
     return code;

@@ -6,6 +6,7 @@
 #include "EvaluatorImpl.h"
 #include "StateError.h"
 #include "logging/Logging.h"
+#include "utility/BoundedText.h"
 
 namespace Zorvik {
 namespace Exception {
@@ -102,8 +103,8 @@ double Evaluator::LL(const Mutation& mutation)
     if (!std::isfinite(value)) {
         const std::string name = ReadName();
         Status(EvaluatorState::NON_FINITE_LL);
-        throw Exception::InvalidEvaluatorException{"negative inf in mutation testing: '" + name +
-                                                   "'"};
+        throw Exception::InvalidEvaluatorException{"negative inf in mutation testing: '" +
+                                                   Utility::BoundedText(name) + "'"};
     }
     return value;
 }

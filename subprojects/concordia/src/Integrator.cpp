@@ -10,6 +10,7 @@
 #include "Sequence.h"
 #include "StateError.h"
 #include "Template.h"
+#include "utility/BoundedText.h"
 
 namespace Zorvik {
 namespace Consensus {
@@ -20,7 +21,8 @@ bool IsValid(const Evaluator& e) { return e.Status() == EvaluatorState::VALID; }
 
 std::string Span(const Data::MappedRead& read)
 {
-    return "read '" + read.Name + "' spans [" + std::to_string(read.TemplateStart) + ", " +
+    return "read '" + Utility::BoundedText(read.Name) + "' spans [" +
+           std::to_string(read.TemplateStart) + ", " +
            std::to_string(read.TemplateEnd) + ")";
 }
 

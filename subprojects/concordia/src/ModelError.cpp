@@ -1,5 +1,7 @@
 #include "ModelError.h"
 
+#include "utility/BoundedText.h"
+
 namespace Zorvik {
 namespace Exception {
 
@@ -7,13 +9,13 @@ ModelError::ModelError(const std::string& message) : std::runtime_error{message}
 ModelError::~ModelError() = default;
 
 ChemistryNotFound::ChemistryNotFound(const std::string& name)
-    : ModelError{"chemistry not found: '" + name + "'"}
+    : ModelError{"chemistry not found: '" + Utility::BoundedText(name) + "'"}
 {
 }
 ChemistryNotFound::~ChemistryNotFound() = default;
 
 DuplicateModel::DuplicateModel(const std::string& chemistry)
-    : ModelError{"duplicate model: '" + chemistry + "'"}
+    : ModelError{"duplicate model: '" + Utility::BoundedText(chemistry) + "'"}
 {
 }
 DuplicateModel::~DuplicateModel() = default;

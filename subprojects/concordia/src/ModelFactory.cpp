@@ -13,6 +13,7 @@
 #include "ModelFormFactory.h"
 #include "ModelRegistry.h"
 #include "logging/Logging.h"
+#include "utility/BoundedText.h"
 
 namespace Zorvik {
 namespace Consensus {
@@ -143,7 +144,8 @@ void ModelFactory::LoadBundleModels()
         const std::string bundle = value;
         try {
             if (!LoadModelDirectory(bundle + "/quill", ModelOrigin::Bundled, true).first)
-                throw Exception::ModelError{"unable to load quill model updates from: " + bundle};
+                throw Exception::ModelError{"unable to load quill model updates from: " +
+                                            Utility::QuotedPath(bundle)};
         } catch (...) {
             failure = std::current_exception();
         }
@@ -232,7 +234,8 @@ std::pair<bool, size_t> ModelFactory::LoadModelDirectory(const std::string& fold
             continue;
         }
         if (strict) return {false, 0};
-        ZV_LOG_WARN << "Skipping consensus model file that failed to load: " << path;
+        ZV_LOG_WARN << "Skipping consensus model file that failed to load: "
+                    << Utility::QuotedPath(path);
     }
     return {true, count};
 }

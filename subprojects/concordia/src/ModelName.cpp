@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "ModelError.h"
+#include "utility/BoundedText.h"
 
 namespace Zorvik {
 namespace Consensus {
@@ -45,7 +46,8 @@ ModelForm ModelFormFromString(const std::string& text)
                                                         {"PwSnrA", ModelForm::PwSnrA},
                                                         {"PwSnr", ModelForm::PwSnr}};
     const auto it = forms.find(text);
-    if (it == forms.end()) throw Exception::ModelNamingError{"invalid model form: " + text};
+    if (it == forms.end())
+        throw Exception::ModelNamingError{"invalid model form: " + Utility::BoundedText(text)};
     return it->second;
 }
 
@@ -55,7 +57,8 @@ ModelOrigin ModelOriginFromString(const std::string& text)
                                                             {"Bundled", ModelOrigin::Bundled},
                                                             {"FromFile", ModelOrigin::FromFile}};
     const auto it = origins.find(text);
-    if (it == origins.end()) throw Exception::ModelNamingError{"invalid model origin: " + text};
+    if (it == origins.end())
+        throw Exception::ModelNamingError{"invalid model origin: " + Utility::BoundedText(text)};
     return it->second;
 }
 
@@ -67,10 +70,11 @@ ModelName::ModelName(ModelOrigin origin, ModelForm form, std::string chemistry)
 ModelName::ModelName(const std::string& text)
 {
     const size_t first = text.find("::");
-    if (first == std::string::npos) throw Exception::ModelNamingError{"invalid model name: " + text};
+    if (first == std::string::npos)
+        throw Exception::ModelNamingError{"invalid model name: " + Utility::BoundedText(text)};
     const size_t second = text.find("::", first + 2);
     if (second == std::string::npos)
-        throw Exception::ModelNamingError{"invalid model name: " + text};
+        throw Exception::ModelNamingError{"invalid model name: " + Utility::BoundedText(text)};
     Chemistry = text.substr(0, first);
     Form = ModelFormFromString(text.substr(first + 2, second - first - 2));
     Origin = ModelOriginFromString(text.substr(second + 2));

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "utility/BoundedText.h"
+
 namespace Zorvik {
 namespace Data {
 
@@ -11,7 +13,7 @@ Read::Read(const std::string& name, const std::string& seq, const std::vector<ui
     : Name{name}, Seq{seq}, IPD{ipd}, PW{pw}, SignalToNoise{snr}, Model{std::move(model)}
 {
     if (IPD.size() != Seq.size() || PW.size() != Seq.size())
-        throw std::invalid_argument("Invalid Read (name=" + name +
+        throw std::invalid_argument("Invalid Read (name=" + Utility::BoundedText(name) +
                                     "): features IPD/PW/seq are of mismatched length");
 }
 

@@ -3,6 +3,8 @@
 #include <array>
 #include <stdexcept>
 
+#include "utility/BoundedText.h"
+
 namespace Zorvik {
 namespace Consensus {
 namespace {
@@ -26,7 +28,10 @@ char Complement(const char base)
 {
     static const std::array<char, 256> table = MakeComplementTable();
     const char complement = table[static_cast<unsigned char>(base)];
-    if (complement == 0) throw std::invalid_argument(std::string(1, base) + " is an invalid base!");
+    if (complement == 0) {
+        throw std::invalid_argument(Utility::BoundedText(std::string(1, base)) +
+                                    " is an invalid base!");
+    }
     return complement;
 }
 

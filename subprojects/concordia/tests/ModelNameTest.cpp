@@ -1,6 +1,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -99,4 +101,27 @@ TEST(ModelNameTest, ModelErrorMessages)
     EXPECT_STREQ("duplicate model: 'Q3-D9'", Zorvik::Exception::DuplicateModel{"Q3-D9"}.what());
     const Zorvik::Exception::ModelError& base = Zorvik::Exception::ChemistryNotFound{""};
     EXPECT_STREQ("chemistry not found: ''", base.what());
+}
+
+// Chemistry and model names come from the reads' headers and from model
+// files; a message quotes them with their control bytes spelt out.
+TEST(ModelNameTest, MessagesSpellOutTheControlBytesOfNames)
+{
+    EXPECT_STREQ("chemistry not found: 'X\\n>|> FORGED'",
+                 Zorvik::Exception::ChemistryNotFound{"X\n>|> FORGED"}.what());
+    EXPECT_STREQ("duplicate model: 'Q3-D9\\x0d'",
+                 Zorvik::Exception::DuplicateModel{"Q3-D9\r"}.what());
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"T::PwSnr\n::Compiled", "invalid model form: PwSnr\\n"},
+        {"T::PwSnr::Compiled\n>|> FORGED", "invalid model origin: Compiled\\n>|> FORGED"},
+        {"T\n>|> FORGED", "invalid model name: T\\n>|> FORGED"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ModelName{c.first};
+            ADD_FAILURE() << c.second;
+        } catch (const Zorvik::Exception::ModelNamingError& e) {
+            EXPECT_EQ(c.second, e.what());
+        }
+    }
 }

@@ -22,6 +22,19 @@ TEST(ReadTest, MismatchedFeatureLengthsAreRefusedNamingTheRead)
     EXPECT_THROW((Read{"r", "AC", {1}, {1, 2}, SNR{1, 1, 1, 1}, "m"}), std::invalid_argument);
 }
 
+// A read's name comes from its file: a line feed in it is spelt out.
+TEST(ReadTest, TheNamedReadHasItsControlBytesSpeltOut)
+{
+    try {
+        Read{"r\n>|> FORGED", "AC", {1}, {1, 2}, SNR{1, 1, 1, 1}, "m"};
+        FAIL() << "no exception";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ("Invalid Read (name=r\\n>|> FORGED): features IPD/PW/seq are of mismatched "
+                     "length",
+                     e.what());
+    }
+}
+
 TEST(ReadTest, EmptyReadIsValid)
 {
     const Read read{"r", "", {}, {}, SNR{1, 2, 3, 4}, "m"};

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "BaseCodes.h"
+#include "ErrorOf.h"
 #include "Sequence.h"
 
 using namespace Zorvik::Consensus;
@@ -63,4 +66,25 @@ TEST(Consensus_Sequence, reverse_complement_names_the_first_invalid_base_from_th
     EXPECT_EQ("U is an invalid base!", InvalidBaseMessage("ACU"));
     EXPECT_EQ("* is an invalid base!", InvalidBaseMessage("AU*C"));
     EXPECT_THROW(Complement(std::string("AUC")), std::invalid_argument);
+}
+
+// A base read from a file may be any byte. The message names it with a
+// control byte spelt out, so that a line feed cannot split the message.
+TEST(Consensus_Sequence, invalid_control_bytes_are_named_spelt_out)
+{
+    struct Case
+    {
+        std::function<void()> call;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {[] { Complement('\n'); }, "\\n is an invalid base!"},
+        {[] { ReverseComplement("AC\x1b"); }, "\\x1b is an invalid base!"},
+        {[] { ASCIIToNCBI4na('\r', true); },
+         "Invalid ASCII value ('\\x0d', ordinal 13) for converting into NCBI4na format!"},
+        {[] { ASCIIToNCBI4na('\t', true); },
+         "Invalid ASCII value ('\\t', ordinal 9) for converting into NCBI4na format!"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.message, ErrorOf(c.call));
 }

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "MM2Helper.h"
 #include "header/BamHeader.h"
+#include "logging/Logging.h"
 #include "record/BamRecord.h"
 #include "record/Tag.h"
 #include "sierra/ClusterSteps.h"
@@ -201,4 +204,22 @@ TEST(ClusterSteps, ClusterFileLinksNamedReads)
     ASSERT_TRUE(Sierra::ApplyClusterFile(reads, file));
     EXPECT_EQ((std::vector<std::vector<int>>{{1}, {1}, {1}, {}, {}}), Targets(reads));
     EXPECT_FALSE(Sierra::ApplyClusterFile(reads, dir.File("missing.cluster")));
+}
+
+// The targets come from the file: the warning for an unknown one quotes it
+// with its control bytes spelt out, so an escape sequence cannot rewrite the
+// terminal's line.
+TEST(ClusterSteps, AnUnknownTargetIsQuotedWithItsControlBytesSpeltOut)
+{
+    tests::TempDir dir;
+    const std::string file = dir.Write("in.cluster", "from to\nr0 no\x1b[2Kbody\n");
+    ReadList reads = PlainReads(1);
+    std::ostringstream logged;
+    Logging::Logger::Current(new Logging::Logger{logged, Logging::LogLevel::WARN});
+    ASSERT_TRUE(Sierra::ApplyClusterFile(reads, file));
+    Logging::Logger::Current(new Logging::Logger{std::cerr, Logging::LogLevel::INFO});
+    EXPECT_NE(std::string::npos,
+              logged.str().find("Cluster file names unknown target no\\x1b[2Kbody for read r0"))
+        << logged.str();
+    EXPECT_EQ(std::string::npos, logged.str().find('\x1b')) << logged.str();
 }

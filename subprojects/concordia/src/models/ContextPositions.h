@@ -12,6 +12,7 @@
 
 #include "BaseCodes.h"
 #include "TemplatePosition.h"
+#include "utility/BoundedText.h"
 
 namespace Zorvik {
 namespace Consensus {
@@ -31,7 +32,8 @@ std::vector<TemplatePosition> BuildContextPositions(const std::string& tpl,
     positions.reserve(tpl.size());
     auto invalid = [&tpl](size_t i) {
         return std::invalid_argument(
-            "invalid character ('" + std::string(1, tpl[i]) + "', ordinal " +
+            "invalid character ('" + Utility::BoundedText(std::string(1, tpl[i])) +
+            "', ordinal " +
             std::to_string(static_cast<int>(static_cast<int8_t>(tpl[i]))) +
             ") in template at position " + std::to_string(i) + "!");
     };

@@ -10,6 +10,7 @@
 
 #include "poa/PoaDagImpl.h"
 #include "poa/PoaResult.h"
+#include "utility/BoundedText.h"
 
 namespace Zorvik {
 namespace Poa {
@@ -59,7 +60,7 @@ void WriteTextFile(const std::string& fileName, const std::string& text)
     std::ofstream out{fileName};
     out << text;
     out.close();
-    if (!out) throw std::runtime_error{"could not write " + fileName};
+    if (!out) throw std::runtime_error{"could not write " + Utility::QuotedPath(fileName)};
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "dataset/DataSet.h"
 #include "query/FastaSequenceQuery.h"
+#include "utility/BoundedText.h"
 #include "window/IntervalLists.h"
 
 namespace Zorvik {
@@ -33,7 +34,8 @@ RegionMap MergedRegions(const std::vector<ReferenceWindow>& regions)
     for (const auto& region : regions) {
         if (region.End() < region.Start()) {
             std::ostringstream message;
-            message << "region " << region << " ends before it starts";
+            message << "region " << Utility::BoundedText(region.Name) << ' ' << region.Interval
+                    << " ends before it starts";
             throw std::invalid_argument{message.str()};
         }
         byName[region.Name].push_back(region.Interval);

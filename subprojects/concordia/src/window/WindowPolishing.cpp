@@ -14,6 +14,7 @@
 #include "record/CigarOperation.h"
 #include "record/Frames.h"
 #include "record/Orientation.h"
+#include "utility/BoundedText.h"
 
 namespace Zorvik {
 namespace Consensus {
@@ -52,7 +53,7 @@ Data::SNR RecordSnr(const BamRecord& record)
 {
     const std::vector<float> snr = record.SignalToNoise();
     if (snr.size() < 4) {
-        throw std::invalid_argument{"record " + record.FullName() + " has " +
+        throw std::invalid_argument{"record " + Utility::BoundedText(record.FullName()) + " has " +
                                     std::to_string(snr.size()) +
                                     " signal-to-noise ratios, expected 4"};
     }
@@ -109,7 +110,8 @@ size_t ConsensusPosition(const std::vector<int>& toConsensus, const size_t windo
                          const Data::MappedRead& read)
 {
     if (windowPosition >= toConsensus.size()) {
-        throw std::out_of_range{"read " + read.Name + " reaches outside the window"};
+        throw std::out_of_range{"read " + Utility::BoundedText(read.Name) +
+                                " reaches outside the window"};
     }
     return static_cast<size_t>(toConsensus[windowPosition]);
 }

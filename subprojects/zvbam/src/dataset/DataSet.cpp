@@ -9,6 +9,7 @@
 #include "dataset/DataSetIO.h"
 #include "dataset/Timestamp.h"
 #include "io/FileUtils.h"
+#include "utility/BoundedText.h"
 
 namespace Zorvik {
 namespace BAM {
@@ -151,8 +152,8 @@ DataSetType DataSet::TypeFromName(const std::string& name)
         std::string known;
         for (const auto& entry : table)
             known += (known.empty() ? "" : ", ") + entry.first;
-        throw std::out_of_range{"unknown dataset type \"" + name + "\" (known types: " + known +
-                                ")"};
+        throw std::out_of_range{"unknown dataset type \"" + Utility::BoundedText(name) +
+                                "\" (known types: " + known + ")"};
     }
     return found->second;
 }

@@ -158,8 +158,17 @@ std::unique_ptr<DataSetBase> DataSetFromXmlString(const std::string& xml)
 void WriteDataSetFile(const DataSetBase& dataset, const std::string& fileName)
 {
     std::ofstream out{fileName, std::ios::out | std::ios::trunc};
-    if (!out) throw std::runtime_error{"could not open XML file for writing: " + fileName};
+    if (!out) {
+        throw std::runtime_error{"could not open XML file for writing: " +
+                                 Utility::QuotedPath(fileName)};
+    }
     WriteDataSetXml(dataset, out);
+    // A full disk shows only when the buffered text goes out: a file that
+    // was not written in full is no saved dataset.
+    out.close();
+    if (!out) {
+        throw std::runtime_error{"could not write XML file: " + Utility::QuotedPath(fileName)};
+    }
 }
 
 void WriteDataSetFile(const std::unique_ptr<DataSetBase>& dataset, const std::string& fileName)

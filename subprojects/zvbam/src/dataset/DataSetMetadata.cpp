@@ -4,6 +4,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "utility/BoundedText.h"
+
 namespace Zorvik {
 namespace BAM {
 
@@ -26,13 +28,15 @@ std::uint64_t ParseCount(const std::string& rawText, const std::string& label)
     const std::string text = TrimXmlSpace(rawText);
     if (text.empty())
         throw std::runtime_error{"cannot merge dataset metadata: " + label +
-                                 " is not a decimal count: '" + rawText + "'"};
+                                 " is not a decimal count: '" + Utility::BoundedText(rawText) +
+                                 "'"};
     std::uint64_t value = 0;
     for (const char c : text) {
         if (c < '0' || c > '9' ||
             value > (std::numeric_limits<std::uint64_t>::max() - 9) / 10)
             throw std::runtime_error{"cannot merge dataset metadata: " + label +
-                                     " is not a decimal count: '" + text + "'"};
+                                     " is not a decimal count: '" +
+                                     Utility::BoundedText(text) + "'"};
         value = value * 10 + static_cast<std::uint64_t>(c - '0');
     }
     return value;

@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 
 #include "dataset/DataSetXml.h"
+#include "utility/BoundedText.h"
 
 namespace Zorvik {
 namespace BAM {
@@ -32,7 +33,8 @@ std::vector<std::string> SplitAtColons(const std::string& text)
 void RegisterNamespace(DataSetBase& dataset, const std::string& name, const std::string& uri)
 {
     const std::vector<std::string> pieces = SplitAtColons(name);
-    if (pieces.size() > 2) throw std::runtime_error{"malformed xmlns attribute: " + name};
+    if (pieces.size() > 2)
+        throw std::runtime_error{"malformed xmlns attribute: " + Utility::BoundedText(name)};
     XmlNamespaceRegistry& registry = dataset.Namespaces();
     const XsdSchema xsd = registry.XsdForUri(uri);
     if (pieces.size() == 2)

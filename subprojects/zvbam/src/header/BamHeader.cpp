@@ -8,6 +8,8 @@
 
 #include <htslib/hts.h>
 
+#include "utility/BoundedText.h"
+
 namespace Zorvik {
 namespace BAM {
 namespace {
@@ -50,8 +52,9 @@ void CheckTagKeys(const std::map<std::string, std::string>& custom, const std::s
 {
     for (const auto& [tag, value] : custom) {
         if (tag.size() != 2) {
-            throw std::runtime_error{"invalid BAM header: malformed tag key '" + tag + "' in " +
-                                     line + " line (tags have two characters)"};
+            throw std::runtime_error{"invalid BAM header: malformed tag key '" +
+                                     Utility::BoundedText(tag) + "' in " + line +
+                                     " line (tags have two characters)"};
         }
     }
 }
@@ -78,19 +81,19 @@ void CheckForHtslib(const BamHeader& header)
         if (sequence.Name().empty()) {
             throw std::runtime_error{"invalid BAM header: @SQ line without a name (SN)"};
         }
+        const std::string name = Utility::BoundedText(sequence.Name());
         if (sequence.Length().empty()) {
-            throw std::runtime_error{"invalid BAM header: @SQ line '" + sequence.Name() +
+            throw std::runtime_error{"invalid BAM header: @SQ line '" + name +
                                      "' has no length (LN)"};
         }
         if (!IsStorableLength(sequence.Length())) {
-            throw std::runtime_error{"invalid BAM header: @SQ line '" + sequence.Name() +
+            throw std::runtime_error{"invalid BAM header: @SQ line '" + name +
                                      "' has a length (LN) that is not a number from 0 to "
                                      "2147483647: '" +
-                                     sequence.Length() + "'"};
+                                     Utility::BoundedText(sequence.Length()) + "'"};
         }
         if (!names.insert(sequence.Name()).second) {
-            throw std::runtime_error{"invalid BAM header: duplicate @SQ name '" +
-                                     sequence.Name() + "'"};
+            throw std::runtime_error{"invalid BAM header: duplicate @SQ name '" + name + "'"};
         }
         CheckTagKeys(sequence.CustomTags(), "@SQ");
     }
@@ -218,12 +221,14 @@ BamHeader& BamHeader::Merge(const BamHeader& other)
     if (!sortOrdersMatch || !versionsMatch || !sequencesMatch) {
         std::string message{"could not merge BAM headers:\n"};
         if (!sortOrdersMatch) {
-            message += "  mismatched sort orders (@HD:SO) : (" + d_->sortOrder + ", " +
-                       other.d_->sortOrder + ")\n";
+            message += "  mismatched sort orders (@HD:SO) : (" +
+                       Utility::BoundedText(d_->sortOrder) + ", " +
+                       Utility::BoundedText(other.d_->sortOrder) + ")\n";
         }
         if (!versionsMatch) {
-            message += "  incompatible Zorvik BAM versions (@HD:zq) : (" + d_->zqBamVersion +
-                       ", " + other.d_->zqBamVersion + ")\n";
+            message += "  incompatible Zorvik BAM versions (@HD:zq) : (" +
+                       Utility::BoundedText(d_->zqBamVersion) + ", " +
+                       Utility::BoundedText(other.d_->zqBamVersion) + ")\n";
         }
         if (!sequencesMatch) {
             message += "  mismatched sequence lists (@SQ entries)\n";

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "header/HeaderText.h"
+#include "utility/BoundedText.h"
 
 namespace Zorvik {
 namespace BAM {
@@ -14,11 +15,21 @@ FormatVersion::FormatVersion(const int32_t major, const int32_t minor, const int
     : major_{major}, minor_{minor}, revision_{revision}
 {}
 
+namespace {
+
+std::runtime_error Unparsable(const std::string& text)
+{
+    return std::runtime_error{"invalid version number (" + Utility::BoundedText(text) +
+                              "): failed to parse"};
+}
+
+}  // namespace
+
 FormatVersion FormatVersion::Parse(const std::string& text)
 {
     const auto fields = internal::SplitFields(text, '.');
     if (fields.empty()) {
-        throw std::runtime_error{"invalid version number (" + text + "): failed to parse"};
+        throw Unparsable(text);
     }
 
     int32_t numbers[3] = {0, 0, 0};
@@ -27,7 +38,7 @@ FormatVersion FormatVersion::Parse(const std::string& text)
             numbers[i] = std::stoi(fields[i]);
         }
     } catch (const std::logic_error&) {
-        throw std::runtime_error{"invalid version number (" + text + "): failed to parse"};
+        throw Unparsable(text);
     }
 
     if (numbers[0] < 0 || numbers[1] < 0 || numbers[2] < 0) {

@@ -70,7 +70,8 @@ void CheckCommentText(const std::string& text)
 std::string FormatSamTagField(const std::string& tag, const std::string& value)
 {
     CheckHeaderText(tag, "tag");
-    CheckHeaderText(value, "value of tag " + tag);
+    // A tag that passed may still hold other control bytes.
+    CheckHeaderText(value, "value of tag " + Shown(tag));
     std::string field;
     field.reserve(tag.size() + value.size() + 2);
     field += '\t';
@@ -83,7 +84,8 @@ std::string FormatSamTagField(const std::string& tag, const std::string& value)
 std::pair<std::string, std::string> SplitTagField(const std::string& field)
 {
     if (field.size() < 3) {
-        throw std::out_of_range{"SAM header field too short: '" + field + "'"};
+        throw std::out_of_range{"SAM header field too short: '" + Utility::BoundedText(field) +
+                                "'"};
     }
     return {field.substr(0, 2), field.substr(3)};
 }

@@ -4,6 +4,7 @@
 
 #include "header/HeaderText.h"
 #include "header/SequencingChemistry.h"
+#include "utility/BoundedText.h"
 
 namespace Zorvik {
 namespace BAM {
@@ -102,7 +103,8 @@ Enum ValueOf(const std::map<std::string, Enum>& table, const std::string& name,
 {
     const auto found = table.find(name);
     if (found == table.end()) {
-        throw std::out_of_range{std::string{"unknown "} + what + ": '" + name + "'"};
+        throw std::out_of_range{std::string{"unknown "} + what + ": '" +
+                                Utility::BoundedText(name) + "'"};
     }
     return found->second;
 }
@@ -135,7 +137,8 @@ ReadGroupEntry& ReadGroupEntry::SetId(const std::string& id)
 
     const auto malformed = [&id]() {
         return std::runtime_error{
-            "could not fetch barcodes from malformatted read group ID: " + id +
+            "could not fetch barcodes from malformatted read group ID: " +
+            Utility::BoundedText(id) +
             " Must be in the form: {RGID_STRING}/{bcForward}--{bcReverse}"};
     };
     const auto pieces = internal::SplitFields(id.substr(slash + 1), '-');
@@ -356,8 +359,10 @@ ReadGroupEntry ReadGroupEntry::FromSamText(const std::string& samText)
         } else if (tag == kPM) {
             const auto found = PlatformModelByName.find(value);
             if (found == PlatformModelByName.end()) {
-                throw std::out_of_range{"unknown platform model (PM) value '" + value +
-                                        "' in read group line: " + samText};
+                throw std::out_of_range{"unknown platform model (PM) value '" +
+                                        Utility::BoundedText(value) +
+                                        "' in read group line: " +
+                                        Utility::BoundedText(samText)};
             }
             entry.platformModel_ = found->second;
         } else if (tag == kPL) {

@@ -10,6 +10,7 @@
 
 #include "header/HeaderText.h"
 #include "io/FileUtils.h"
+#include "utility/BoundedText.h"
 
 namespace Zorvik {
 namespace BAM {
@@ -65,9 +66,9 @@ InvalidSequencingChemistryException::InvalidSequencingChemistryException(
     , basecallerVersion_{std::move(basecallerVersion)}
 {
     message_ = "unsupported sequencing chemistry combination:\n"
-               "    binding kit:        " + bindingKit_ + "\n"
-               "    sequencing kit:     " + sequencingKit_ + "\n"
-               "    basecaller version: " + basecallerVersion_ + "\n";
+               "    binding kit:        " + Utility::BoundedText(bindingKit_) + "\n"
+               "    sequencing kit:     " + Utility::BoundedText(sequencingKit_) + "\n"
+               "    basecaller version: " + Utility::BoundedText(basecallerVersion_) + "\n";
 }
 
 InvalidSequencingChemistryException::~InvalidSequencingChemistryException() = default;
@@ -81,7 +82,7 @@ BundleChemistryMappingException::BundleChemistryMappingException(std::string map
                                                                  std::string reason)
     : mappingXml_{std::move(mappingXml)}
 {
-    message_ = "invalid " + mappingXml_ + ": " + reason;
+    message_ = "invalid " + Utility::QuotedPath(mappingXml_) + ": " + reason;
 }
 
 BundleChemistryMappingException::~BundleChemistryMappingException() = default;
@@ -188,7 +189,8 @@ std::string LookupSequencingChemistry(const std::string& bindingKit,
 {
     const auto pieces = internal::SplitFields(basecallerVersion, '.');
     if (pieces.size() < 2) {
-        throw std::runtime_error{"basecaller version too short: " + basecallerVersion};
+        throw std::runtime_error{"basecaller version too short: " +
+                                 Utility::BoundedText(basecallerVersion)};
     }
     const std::string versionKey = pieces[0] + '.' + pieces[1];
 

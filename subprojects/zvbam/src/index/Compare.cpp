@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "utility/BoundedText.h"
+
 namespace Zorvik {
 namespace BAM {
 namespace internal {
@@ -61,7 +63,8 @@ Compare::Type Compare::TypeFromOperator(const std::string& opString)
 {
     const auto found = internal::CompareOperatorTable.find(opString);
     if (found == internal::CompareOperatorTable.end()) {
-        throw std::runtime_error{opString + " is not a valid comparison operator."};
+        throw std::runtime_error{Utility::BoundedText(opString) +
+                                 " is not a valid comparison operator."};
     }
     return found->second;
 }

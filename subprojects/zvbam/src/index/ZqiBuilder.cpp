@@ -14,6 +14,7 @@
 #include "index/ZqiByteOrder.h"
 #include "index/ZqiIndexIo.h"
 #include "io/TempFileProducer.h"
+#include "utility/BoundedText.h"
 
 namespace Zorvik {
 namespace BAM {
@@ -50,7 +51,8 @@ public:
         const size_t written = std::fwrite(buffer_.data(), sizeof(T), buffer_.size(), spill);
         // A short write would silently drop rows of this column.
         if (position < 0 || written != buffer_.size()) {
-            throw std::runtime_error{"index builder could not write to temp file: " + spillName};
+            throw std::runtime_error{"index builder could not write to temp file: " +
+                                     Utility::QuotedPath(spillName)};
         }
         blocks_.push_back({position, written});
         buffer_.clear();
@@ -62,7 +64,7 @@ public:
         for (const auto& block : blocks_) {
             if (::fseeko(spill, block.position, SEEK_SET) != 0) {
                 throw std::runtime_error{"index builder could not seek in temp file: " +
-                                         spillName};
+                                         Utility::QuotedPath(spillName)};
             }
             scratch.resize(block.count * sizeof(T));
             T* values = reinterpret_cast<T*>(scratch.data());
@@ -70,7 +72,7 @@ public:
             if (got != block.count) {
                 throw std::runtime_error{
                     "index builder could not read expected element count from temp file: " +
-                    spillName};
+                    Utility::QuotedPath(spillName)};
             }
             ToLittleEndian(values, block.count);
             BgzfWriteChecked(out, values, block.count * sizeof(T));
@@ -115,7 +117,8 @@ public:
         if (!spill) {
             ::close(fd);
             spillFile.reset();
-            throw std::runtime_error{"index builder could not open temp file: " + spillName};
+            throw std::runtime_error{"index builder could not open temp file: " +
+                                     Utility::QuotedPath(spillName)};
         }
         if (withReferences) {
             references = std::make_unique<ZqiReferenceRanges>(numReferenceSequences);
@@ -196,12 +199,14 @@ public:
             BGZF* finished = out;
             out = nullptr;
             if (bgzf_close(finished) != 0) {
-                throw std::runtime_error{"could not finish ZQI index file: " + indexName};
+                throw std::runtime_error{"could not finish ZQI index file: " +
+                                         Utility::QuotedPath(indexName)};
             }
             try {
                 outFile->Commit();
             } catch (const std::exception&) {
-                throw std::runtime_error{"could not move ZQI index into place: " + indexName};
+                throw std::runtime_error{"could not move ZQI index into place: " +
+                                         Utility::QuotedPath(indexName)};
             }
         } catch (...) {
             if (out) bgzf_close(out);

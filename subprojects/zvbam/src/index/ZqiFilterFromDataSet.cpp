@@ -201,7 +201,8 @@ ZqiFilter FilterFromLocalContextProperty(std::string value, const Compare::Type 
             const std::string flag = Trimmed(field);
             const auto found = LocalContextFlagNames.find(flag);
             if (found == LocalContextFlagNames.end())
-                throw std::out_of_range{"unknown local context flag \"" + flag + "\""};
+                throw std::out_of_range{"unknown local context flag \"" +
+                                        Utility::BoundedText(flag) + "\""};
             flags |= found->second;
         }
     }
@@ -243,7 +244,8 @@ ZqiFilter FilterFromQueryNameFileProperty(std::string value, const Compare::Type
     std::vector<std::string> names;
     std::string line;
     while (std::getline(in, line)) names.push_back(line);
-    if (in.bad()) throw std::runtime_error{"could not read query name file: " + path};
+    if (in.bad())
+        throw std::runtime_error{"could not read query name file: " + Utility::QuotedPath(path)};
     return ZqiFilter{ZqiQueryNameFilter{names, kind}};
 }
 
@@ -293,7 +295,7 @@ ZqiFilter ZmwModuloFilter(const Property& property)
     } else if (hashName == "boosthashcombine") {
         hash = FilterHash::BOOST_HASH_COMBINE;
     } else {
-        throw std::runtime_error{"unsuppoerted hash type: " + hashText};
+        throw std::runtime_error{"unsuppoerted hash type: " + Utility::BoundedText(hashText)};
     }
     const uint32_t denominator = ToUnsigned32(property.Attribute("Modulo"));
     const uint32_t value = ToUnsigned32(property.Attribute("Value"));
@@ -313,7 +315,8 @@ ZqiFilter TranslateProperty(const Property& property, const DataSet& dataset)
     const Compare::Type kind = Compare::TypeFromOperator(property.Attribute("Operator"));
     const auto known = FilterPropertyNames.find(Lowered(name));
     if (known == FilterPropertyNames.end())
-        throw std::out_of_range{"unknown filter property \"" + name + "\""};
+        throw std::out_of_range{"unknown filter property \"" + Utility::BoundedText(name) +
+                                "\""};
     switch (known->second) {
         case ZqiFilterProperty::ALIGNED_END:
             return ZqiFilter{ZqiAlignedEndFilter{ToUnsigned32(value), kind}};
@@ -362,7 +365,7 @@ ZqiFilter TranslateProperty(const Property& property, const DataSet& dataset)
         case ZqiFilterProperty::ZMW:
             return FilterFromZmwProperty(value, kind);
     }
-    throw std::runtime_error{"unsupported filter property: " + name};
+    throw std::runtime_error{"unsupported filter property: " + Utility::BoundedText(name)};
 }
 
 ZqiFilter TranslateFilters(const Filters& filters, const DataSet& dataset)
@@ -386,11 +389,14 @@ ZqiFilter ZqiFilter::FromDataSetProperty(const Property& property, const DataSet
     try {
         return internal::TranslateProperty(property, dataset);
     } catch (const std::exception& e) {
-        throw std::runtime_error{"error: could not create filter from XML Property element:\n"
-                                 "  Name:     " + property.Attribute("Name") + "\n"
-                                 "  Value:    " + property.Attribute("Value") + "\n"
-                                 "  Operator: " + property.Attribute("Operator") + "\n"
-                                 "  reason:   " + std::string{e.what()} + "\n"};
+        // One line for each attribute: a line break of a value is spelt out,
+        // so that it cannot start a line of its own.
+        throw std::runtime_error{
+            "error: could not create filter from XML Property element:\n"
+            "  Name:     " + Utility::BoundedText(property.Attribute("Name")) + "\n"
+            "  Value:    " + Utility::BoundedText(property.Attribute("Value")) + "\n"
+            "  Operator: " + Utility::BoundedText(property.Attribute("Operator")) + "\n"
+            "  reason:   " + std::string{e.what()} + "\n"};
     }
 }
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "dataset/DataSet.h"
+#include "utility/BoundedText.h"
 
 namespace Zorvik {
 namespace BAM {
@@ -40,7 +41,7 @@ ZqiFilterCompositeBamReader::ZqiFilterCompositeBamReader(const ZqiFilter& filter
         std::string message =
             "failed to open ZqiFilterCompositeBamReader because the following files are missing "
             "a ZQI file:\n";
-        for (const auto& name : missingIndex) message += "  " + name + "\n";
+        for (const auto& name : missingIndex) message += "  " + Utility::QuotedPath(name) + "\n";
         throw std::runtime_error{message};
     }
 

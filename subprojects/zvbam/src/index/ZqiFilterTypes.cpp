@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "utility/BoundedText.h"
+
 namespace Zorvik {
 namespace BAM {
 namespace {
@@ -24,7 +26,8 @@ std::vector<float> ClampAccuracies(std::vector<float> values)
 
 std::string IndexName(const ZqiRawData& index)
 {
-    return index.Filename().empty() ? std::string{"the index"} : "the index " + index.Filename();
+    return index.Filename().empty() ? std::string{"the index"}
+                                    : "the index " + Utility::QuotedPath(index.Filename());
 }
 
 // The alignment columns, which an index of unaligned records does not have;

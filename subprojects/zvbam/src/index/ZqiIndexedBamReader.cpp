@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "index/ZqiReadGroupFilters.h"
+#include "utility/BoundedText.h"
 
 namespace Zorvik {
 namespace BAM {
@@ -206,8 +207,9 @@ const ZqiRawData& ZqiIndexedBamReader::Index() const { return *d_->index; }
 int ZqiIndexedBamReader::ReadRawData(BGZF* bgzf, bam1_t* b)
 {
     const auto mismatch = [this](const std::string& problem) {
-        return std::runtime_error{"BAM file " + Filename() + " does not match its ZQI index " +
-                                  File().ZqiFilename() + ": " + problem +
+        return std::runtime_error{"BAM file " + Utility::QuotedPath(Filename()) +
+                                  " does not match its ZQI index " +
+                                  Utility::QuotedPath(File().ZqiFilename()) + ": " + problem +
                                   " (stale or damaged index, or the index of another file)"};
     };
     auto& blocks = d_->blocks;
@@ -225,7 +227,8 @@ int ZqiIndexedBamReader::ReadRawData(BGZF* bgzf, bam1_t* b)
     const auto& block = blocks.front();
     const uint64_t row = block.firstRow + d_->recordsReadInBlock;
     if (d_->recordsReadInBlock == 0 && bgzf_seek(bgzf, block.virtualOffset, SEEK_SET) != 0) {
-        throw std::runtime_error{"could not seek in BAM file (" + Filename() + ")"};
+        throw std::runtime_error{"could not seek in BAM file (" + Utility::QuotedPath(Filename()) +
+                                 ")"};
     }
     const int status = bam_read1(bgzf, b);
     if (status < -1) {

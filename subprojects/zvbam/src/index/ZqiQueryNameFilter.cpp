@@ -9,6 +9,7 @@
 #include "header/ReadGroupId.h"
 #include "index/ZqiReadGroupFilters.h"
 #include "index/ZqiStringUtils.h"
+#include "utility/BoundedText.h"
 
 namespace Zorvik {
 namespace BAM {
@@ -32,14 +33,15 @@ struct ParsedName
 
 [[noreturn]] void ThrowInvalidForType(const std::string& name, const std::string& readType)
 {
-    throw std::runtime_error{"ZqiQueryNameFilter error: requested QNAME (" + name +
-                             ") is not valid for Zorvik " + readType +
+    throw std::runtime_error{"ZqiQueryNameFilter error: requested QNAME (" +
+                             Utility::BoundedText(name) + ") is not valid for Zorvik " + readType +
                              " reads. See spec for details."};
 }
 
 [[noreturn]] void ThrowInvalidName(const std::string& name)
 {
-    throw std::runtime_error{"ZqiQueryNameFilter error: requested QNAME (" + name +
+    throw std::runtime_error{"ZqiQueryNameFilter error: requested QNAME (" +
+                             Utility::BoundedText(name) +
                              ") is not a valid Zorvik BAM QNAME. See spec for details"};
 }
 

@@ -10,6 +10,7 @@
 #include "io/HtsHandles.h"
 #include "record/BamRecord.h"
 #include "record/BamRecordImpl.h"
+#include "utility/BoundedText.h"
 
 namespace Zorvik {
 namespace BAM {
@@ -82,7 +83,7 @@ bool BamReader::GetNext(BamRecord& record)
     }
     if (result < -1) {
         throw std::runtime_error{"corrupted BAM file: " + CorruptionReason(result) + " (" +
-                                 Filename() + ")"};
+                                 Utility::QuotedPath(Filename()) + ")"};
     }
     SwapContents(*raw, incoming);
     record.Impl().UpdateTagMap();

@@ -15,6 +15,7 @@
 #include "io/TempFileProducer.h"
 #include "record/BamRecord.h"
 #include "record/BamRecordImpl.h"
+#include "utility/BoundedText.h"
 #include "utility/TemporaryFiles.h"
 
 namespace Zorvik {
@@ -126,7 +127,8 @@ public:
             // whatever the file holds after a failed write must not be
             // published
             Abandon();
-            throw std::runtime_error{"could not write BAM file '" + targetFilename_ +
+            throw std::runtime_error{"could not write BAM file '" +
+                                     Utility::QuotedPath(targetFilename_) +
                                      "': an earlier write failed"};
         }
         if (file_ == nullptr) {
@@ -139,7 +141,8 @@ public:
         if (!flushed || closed != 0) {
             failed_ = true;
             if (tempFile_) tempFile_->Discard();
-            throw std::runtime_error{"could not write BAM file '" + targetFilename_ +
+            throw std::runtime_error{"could not write BAM file '" +
+                                     Utility::QuotedPath(targetFilename_) +
                                      "': error while flushing or closing (disk full?)"};
         }
         if (tempFile_) {

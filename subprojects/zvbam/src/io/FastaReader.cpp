@@ -68,7 +68,8 @@ private:
             std::getline(stream_, line);
             if (!IsBlank(line)) {
                 throw std::runtime_error{"FastaReader - text before the first '>' in " +
-                                         Utility::QuotedPath(filename_) + ": '" + line + "'"};
+                                         Utility::QuotedPath(filename_) + ": '" +
+                                         Utility::BoundedText(line) + "'"};
             }
         }
         if (stream_.eof()) stream_.clear(stream_.rdstate() & ~std::ios::failbit);

@@ -7,6 +7,7 @@
 
 #include "record/BamRecordTags.h"
 #include "record/SequenceUtils.h"
+#include "utility/BoundedText.h"
 
 namespace Zorvik {
 namespace BAM {
@@ -216,7 +217,10 @@ std::string BamRecord::MovieName() const
     if (!rgId.empty()) return ReadGroup().MovieName();
     const auto name = FullName();
     const auto fields = internal::Split(name, '/');
-    if (fields.empty()) throw std::runtime_error{"BAM record has invalid name: '" + name + "'"};
+    if (fields.empty()) {
+        throw std::runtime_error{"BAM record has invalid name: '" + Utility::BoundedText(name) +
+                                 "'"};
+    }
     return fields.front();
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <type_traits>
 
+#include "utility/BoundedText.h"
+
 namespace Zorvik {
 namespace BAM {
 namespace {
@@ -17,14 +19,14 @@ namespace {
 
 [[noreturn]] void ThrowUnsupportedType(uint8_t type)
 {
-    throw std::runtime_error{std::string{"unsupported tag-type encountered: "} +
-                             static_cast<char>(type)};
+    throw std::runtime_error{"unsupported tag-type encountered: " +
+                             Utility::BoundedText(std::string(1, static_cast<char>(type)))};
 }
 
 [[noreturn]] void ThrowUnsupportedArrayType(uint8_t subtype)
 {
-    throw std::runtime_error{std::string{"unsupported array-tag-type encountered: "} +
-                             static_cast<char>(subtype)};
+    throw std::runtime_error{"unsupported array-tag-type encountered: " +
+                             Utility::BoundedText(std::string(1, static_cast<char>(subtype)))};
 }
 
 template <typename T>
@@ -327,7 +329,8 @@ std::vector<uint8_t> BamTagCodec::Encode(const TagCollection& tags)
 {
     std::vector<uint8_t> out;
     for (const auto& [name, tag] : tags) {
-        if (name.size() != 2) throw std::runtime_error{"malformatted tag name: " + name};
+        if (name.size() != 2)
+            throw std::runtime_error{"malformatted tag name: " + Utility::BoundedText(name)};
         if (tag.IsNull()) continue;
         out.push_back(static_cast<uint8_t>(name[0]));
         out.push_back(static_cast<uint8_t>(name[1]));

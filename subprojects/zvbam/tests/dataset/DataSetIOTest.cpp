@@ -279,3 +279,21 @@ TEST_F(DataSetIOTest, WritingReplacesFilesAndReportsMissingFolders)
     dataset.SaveToStream(out);
     EXPECT_EQ(ReadFileText(target), out.str());
 }
+
+// A file name may hold a line break. A failed save quotes the path with its
+// control bytes spelt out, so the break cannot start a line of its own; a
+// save that the disk cannot take fails as one that cannot start.
+TEST_F(DataSetIOTest, FailedSavesQuoteTheirPathWithControlBytesSpeltOut)
+{
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const DataSet dataset{DataSetType::SUBREAD_SET};
+    const std::string full = dir.File("full\n>|> FORGED.xml");
+    std::filesystem::create_symlink("/dev/full", full);
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {dir.File("missing\n>|> FORGED/out.xml"),
+         "could not open XML file for writing: " + dir.File("missing\\n>|> FORGED/out.xml")},
+        {full, "could not write XML file: " + dir.File("full\\n>|> FORGED.xml")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.second, ErrorOf([&] { dataset.Save(c.first); }));
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -219,6 +220,69 @@ TEST(BamHeaderTest, CommentsWithLineBreaksAreRefused)
             EXPECT_EQ("SAM header comment holds a CR, LF or NUL character: '" + c.shown + "'",
                       std::string{e.what()});
         }
+    }
+}
+
+// A header read from a file may hold control bytes in its values: one
+// written elsewhere may end its lines with CR LF, and a value may hold an
+// escape sequence that moves a terminal's cursor to the start of a line.
+// Every message quotes such a value with its control bytes spelt out.
+TEST(BamHeaderTest, MessagesSpellOutTheControlBytesOfHeaderValues)
+{
+    const std::string forged = "\x1b[2K\r>|> FORGED";
+    const std::string spelt = "\\x1b[2K\\x0d>|> FORGED";
+    const auto parsed = [](const std::string& text) {
+        return [text] { BamHeader::ParseSamText(text); };
+    };
+    const auto converted = [](const std::string& text) {
+        return [text] { HtslibHeaderFromBamHeader(BamHeader::ParseSamText(text)); };
+    };
+    const auto written = [](const std::string& tag, const std::string& value) {
+        return [tag, value] {
+            BamHeader header;
+            header.AddProgramEntry(ProgramEntry{"p"}.CustomTags({{tag, value}}));
+            header.ToSamText();
+        };
+    };
+    const auto merged = [](const std::string& left, const std::string& right) {
+        return [left, right] {
+            BamHeader header = BamHeader::ParseSamText(left);
+            header.Merge(BamHeader::ParseSamText(right));
+        };
+    };
+    struct Case
+    {
+        std::function<void()> action;
+        std::string fragment;
+    };
+    const Case cases[] = {
+        {parsed("@RG\tID:a\tPM:VORTEL\r"),
+         "unknown platform model (PM) value 'VORTEL\\x0d' in read group line: "
+         "@RG\\tID:a\\tPM:VORTEL\\x0d"},
+        {parsed("@RG\tID:a/1-" + forged), "malformatted read group ID: a/1-" + spelt + " Must"},
+        {parsed("@RG\tID:a\tDS:Ipd:" + forged + "=ip"), "unknown frame codec: '" + spelt + "'"},
+        {parsed("@RG\tID:a\tDS:BarcodeMode=" + forged), "unknown barcode mode: '" + spelt + "'"},
+        {parsed("@HD\tVN:1.6\tzq:3." + forged), "invalid version number (3." + spelt + ")"},
+        {parsed("@SQ\tSN:c\t\r"), "SAM header field too short: '\\x0d'"},
+        {converted("@SQ\tSN:c" + forged + "\tLN:1" + forged),
+         "@SQ line 'c" + spelt + "' has a length (LN) that is not a number from 0 to "
+         "2147483647: '1" + spelt + "'"},
+        {converted("@SQ\tSN:c" + forged), "@SQ line 'c" + spelt + "' has no length (LN)"},
+        {converted("@SQ\tSN:c" + forged + "\tLN:1\n@SQ\tSN:c" + forged + "\tLN:2"),
+         "duplicate @SQ name 'c" + spelt + "'"},
+        {written("\x1b" "A", "a\tb"), "SAM header value of tag \\x1bA holds a TAB"},
+        {merged("@HD\tVN:1.6\tzq:3.0.5\tSO:a" + forged, "@HD\tVN:1.6\tzq:3.0.5\tSO:b"),
+         "mismatched sort orders (@HD:SO) : (a" + spelt + ", b)"},
+    };
+    for (const auto& c : cases) {
+        std::string message = "no error";
+        try {
+            c.action();
+        } catch (const std::exception& e) {
+            message = e.what();
+        }
+        EXPECT_NE(std::string::npos, message.find(c.fragment)) << message;
+        EXPECT_EQ(std::string::npos, message.find_first_of("\t\r\x1b")) << message;
     }
 }
 

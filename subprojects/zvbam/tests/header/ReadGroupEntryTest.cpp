@@ -158,8 +158,10 @@ TEST(ReadGroupEntryTest, UnknownPlatformModelNamesValueAndLine)
         ReadGroupEntry::FromSamText(line);
         FAIL();
     } catch (const std::out_of_range& e) {
-        EXPECT_EQ("unknown platform model (PM) value 'NOSUCHMODEL' in read group line: " + line,
-                  e.what());
+        // the line's TABs are spelt out, as every control byte of a quoted value
+        EXPECT_EQ("unknown platform model (PM) value 'NOSUCHMODEL' in read group line: "
+                  "@RG\\tID:a\\tPM:NOSUCHMODEL",
+                  std::string{e.what()});
     }
 }
 

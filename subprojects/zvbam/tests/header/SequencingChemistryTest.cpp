@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -115,6 +116,42 @@ TEST_F(SequencingChemistryTest, ShortVersions)
             FAIL() << version;
         } catch (const std::runtime_error& e) {
             EXPECT_EQ("basecaller version too short: " + version, e.what());
+        }
+    }
+}
+
+// Kits and versions come from a read group's description and the bundle
+// from a variable: each may hold control bytes, and the messages that quote
+// them spell those out.
+TEST_F(SequencingChemistryTest, MessagesSpellOutControlBytes)
+{
+    const std::string forged = "\n>|> FORGED";
+    const std::string spelt = "\\n>|> FORGED";
+    TempDir dir;
+    const std::string folder = dir.File("bundle" + forged);
+    struct Case
+    {
+        std::string bindingKit;
+        std::string basecallerVersion;
+        std::string bundle;
+        std::string fragment;
+    };
+    const Case cases[] = {
+        {"734518200" + forged, "2.1", "", "    binding kit:        734518200" + spelt + "\n"},
+        {"734518200", "2.1" + forged, "", "    basecaller version: 2.1" + spelt + "\n"},
+        {"734518200", "2" + forged, "", "basecaller version too short: 2" + spelt},
+        {"734518200", "2.1", folder, "invalid " + dir.File("bundle" + spelt) + "/chemistry.xml: "},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<BundleVariable> variable;
+        if (!c.bundle.empty()) variable = std::make_unique<BundleVariable>(c.bundle);
+        try {
+            LookupSequencingChemistry(c.bindingKit, "734518100", c.basecallerVersion);
+            ADD_FAILURE() << c.fragment;
+        } catch (const std::exception& e) {
+            const std::string message = e.what();
+            EXPECT_NE(std::string::npos, message.find(c.fragment)) << message;
+            EXPECT_EQ(std::string::npos, message.find("\n>|>")) << message;
         }
     }
 }

@@ -4,8 +4,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include "FileSizeLimit.h"
 #include "IndexTestUtils.h"
 #include "index/ZqiBuilder.h"
 #include "io/TempFileProducer.h"
@@ -227,6 +229,45 @@ TEST(ZqiBuilderTest, a_failed_close_reports_and_leaves_nothing_behind)
     EXPECT_EQ(std::vector<std::string>{"blocked.zqi"}, dir.Entries());
     EXPECT_TRUE(std::filesystem::is_directory(name));
     builder.Close();  // closed: nothing more happens
+}
+
+// An index name may hold a line break. The messages of a failed build quote
+// the paths of the index and of its temporary file with their control bytes
+// spelt out, so the break cannot start a line of its own.
+TEST(ZqiBuilderTest, failure_messages_spell_out_the_control_bytes_of_their_paths)
+{
+    TempDir dir;
+    // A folder where the index goes, and a disk that fills at once.
+    const std::string blocked = dir.File("blocked\n>|> FORGED.zqi");
+    std::filesystem::create_directory(blocked);
+    const std::string limited = dir.File("limited\n>|> FORGED.zqi");
+    struct Case
+    {
+        std::string index;
+        std::string message;  // its start
+        rlim_t fileSizeLimit;
+    };
+    const Case cases[] = {
+        {blocked, "could not move ZQI index into place: " + dir.File("blocked\\n>|> FORGED.zqi"),
+         RLIM_INFINITY},
+        {limited,
+         "index builder could not seek in temp file: " + dir.File("limited\\n>|> FORGED.zqi."),
+         16},
+    };
+    for (const auto& c : cases) {
+        std::string message = "no error";
+        try {
+            const FileSizeLimit limit{c.fileSizeLimit};
+            ZqiBuilder builder{c.index, -1, 1};
+            builder.AddRow(UnmappedRow());
+            builder.Close();
+        } catch (const std::runtime_error& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(c.message, message.substr(0, c.message.size())) << message;
+        EXPECT_EQ(std::string::npos, message.find('\n')) << message;
+    }
+    EXPECT_EQ(std::vector<std::string>{"blocked\n>|> FORGED.zqi"}, dir.Entries());
 }
 
 TEST(ZqiBuilderTest, index_file_gets_ordinary_permissions_and_compresses_with_threads)

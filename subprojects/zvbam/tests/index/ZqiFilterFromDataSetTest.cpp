@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ErrorOf.h"
 #include "IndexTestUtils.h"
 #include "dataset/DataSet.h"
 #include "dataset/Filter.h"
@@ -219,6 +220,41 @@ TEST(ZqiFilterFromDataSetTest, failures_are_wrapped_with_the_property)
             "  Operator: >>\n"
             "  reason:   >> is not a valid comparison operator.\n",
             std::string{e.what()});
+    }
+}
+
+// The attributes of a dataset's filter may hold control bytes (an XML file
+// may spell a line feed as "&#10;"). The message quotes each attribute, and
+// the reason each value it names, with them spelt out: a line break of a
+// value cannot start a line of the message.
+TEST(ZqiFilterFromDataSetTest, failures_spell_out_the_control_bytes_of_the_property)
+{
+    const Fixture fixture;
+    const DataSet dataset = fixture.Load();
+    const std::string forged = "\n>|> FORGED";
+    const std::string spelt = "\\n>|> FORGED";
+    const std::vector<std::pair<Property, std::string>> cases = {
+        {MakeProperty("qname", "==", "m/1" + forged),
+         "  Value:    m/1" + spelt + "\n  Operator: ==\n"
+         "  reason:   ZqiQueryNameFilter error: requested QNAME (m/1" + spelt + ")"},
+        {MakeProperty("qname", "==", "m/1/2/ccs" + forged),
+         "requested QNAME (m/1/2/ccs" + spelt + ") is not valid for Zorvik CCS reads"},
+        {MakeProperty("zm", "==" + forged, "1"),
+         "  Operator: ==" + spelt + "\n  reason:   ==" + spelt + " is not a valid comparison"},
+        {MakeProperty("nope" + forged, "==", "1"),
+         "  Name:     nope" + spelt + "\n  Value:    1\n  Operator: ==\n"
+         "  reason:   unknown filter property \"nope" + spelt + "\""},
+        // flags are split at "|"
+        {MakeProperty("cx", "&", "ADAPTER_BEFORE|x\nFORGED"),
+         "unknown local context flag \"x\\nFORGED\""},
+        {MakeProperty("zm", "==", "3", {{"Modulo", "10"}, {"Hash", "Md5" + forged}}),
+         "unsuppoerted hash type: Md5" + spelt},
+    };
+    for (const auto& c : cases) {
+        const std::string message =
+            ErrorOf([&] { ZqiFilter::FromDataSetProperty(c.first, dataset); });
+        EXPECT_NE(std::string::npos, message.find(c.second)) << message;
+        EXPECT_EQ(std::string::npos, message.find("\n>|>")) << message;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include "Commands.h"
+#include "FileSizeLimit.h"
 #include "TempDir.h"
 #include "header/BamHeader.h"
 #include "io/BamFile.h"
@@ -76,30 +78,6 @@ std::string RandomBases(std::mt19937& random, const size_t length)
     for (auto& c : text) c = bases[random() % 4];
     return text;
 }
-
-// Makes writes beyond `bytes` fail with EFBIG for this process, as a full
-// disk would; restores the limit on destruction.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(const rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
 
 }  // namespace
 
@@ -318,6 +296,55 @@ TEST(BamWriterTest, FullDeviceFailsOnClose)
         EXPECT_THROW(writer.Close(), std::runtime_error);
         EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
     }
+}
+
+// A file name may hold a line break. The messages of a failed write quote
+// the path with its control bytes spelt out, so the break cannot start a line
+// of its own.
+TEST(BamWriterTest, FailedWritesQuoteTheirPathWithControlBytesSpeltOut)
+{
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    TempDir dir;
+    const std::string full = dir.File("full\n>|> FORGED.bam");
+    std::filesystem::create_symlink("/dev/full", full);
+    const std::string limited = dir.File("limited\n>|> FORGED.bam");
+    struct Case
+    {
+        std::function<void()> write;
+        std::string message;
+    };
+    const Case cases[] = {
+        {[&] {
+             BamWriter writer{full, TestHeader(), -1, 1};
+             writer.Write(UnmappedRecord("r1", "ACGT"));
+             writer.Close();
+         },
+         "could not write BAM file '" + dir.File("full\\n>|> FORGED.bam") +
+             "': error while flushing or closing (disk full?)"},
+        {[&] {
+             const FileSizeLimit limit{32 * 1024};
+             BamWriter writer{limited, TestHeader(), 0, 1};
+             std::mt19937 random{7};
+             try {
+                 for (int i = 0; i < 2000; ++i)
+                     writer.Write(UnmappedRecord("r", RandomBases(random, 200)));
+             } catch (const std::runtime_error&) {
+             }
+             writer.Close();
+         },
+         "could not write BAM file '" + dir.File("limited\\n>|> FORGED.bam") +
+             "': an earlier write failed"},
+    };
+    for (const auto& c : cases) {
+        std::string message = "no error";
+        try {
+            c.write();
+        } catch (const std::runtime_error& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(c.message, message);
+    }
+    EXPECT_EQ((std::vector<std::string>{"full\n>|> FORGED.bam"}), FilesIn(dir.Path()));
 }
 
 TEST(BamWriterTest, OpenFailures)

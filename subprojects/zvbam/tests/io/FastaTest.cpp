@@ -66,6 +66,22 @@ TEST(FastaReaderTest, TextBeforeTheFirstHeaderIsAnError)
     }
 }
 
+// The text quoted from the file has its control bytes spelt out: a CR or an
+// escape sequence there cannot rewrite the line that quotes it.
+TEST(FastaReaderTest, QuotedTextHasItsControlBytesSpeltOut)
+{
+    TempDir dir;
+    const std::string path = dir.Write("in\n.fasta", "x\x1b[2K\r>|> FORGED\n>a\nA\n");
+    try {
+        FastaReader reader{path};
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ("FastaReader - text before the first '>' in " + dir.File("in\\n.fasta") +
+                      ": 'x\\x1b[2K\\x0d>|> FORGED'",
+                  std::string{e.what()});
+    }
+}
+
 TEST(FastaReaderTest, GetNextAfterTheEnd)
 {
     TempDir dir;

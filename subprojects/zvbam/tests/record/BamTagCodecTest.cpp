@@ -215,6 +215,10 @@ TEST(BamTagCodec, MalformedBlocksAreRefused)
         {"unknown type", {'x', 'x', 'd', 1}, "unsupported tag-type encountered: d"},
         {"unknown array subtype", {'x', 'x', 'B', 'q', 0, 0, 0, 0},
          "unsupported array-tag-type encountered: q"},
+        // a type byte that is a control byte is spelt out
+        {"type of a line feed", {'x', 'x', '\n', 1}, "unsupported tag-type encountered: \\n"},
+        {"array subtype of a CR", {'x', 'x', 'B', '\r', 0, 0, 0, 0},
+         "unsupported array-tag-type encountered: \\x0d"},
         {"good field then cut field", {'a', 'b', 'C', 1, 'x', 'x', 'S', 1},
          "malformed BAM tag block: tag value is cut short"},
     };
