@@ -12,10 +12,13 @@
 //  - BM_LoadIndex and BM_EvaluateFilter split that latency into loading the
 //    index and testing the filter on every row.
 //  - BM_OpenIndexedReader: opens a reader of subreads.bam with its index,
-//    loaded by the reader, as every filtered query does once per file.
+//    loaded by the reader and checked against the file, as every filtered
+//    query does once per file.
+//  - BM_CheckIndex: that check alone (CheckZqiMatchesBam with a handle of
+//    its own), as polish makes it once per subread file.
 //  - BM_OpenSharedIndexReader: opens a reader of subreads.bam over its
-//    index, loaded once and shared, as polish does once per transcript and
-//    file.
+//    index, loaded (and checked) once and shared, as polish does once per
+//    transcript and file.
 //  - BM_FetchSharedIndex: the same open followed by the reads of one
 //    molecule's rows, polish's whole fetch of one molecule.
 
@@ -32,6 +35,7 @@
 
 #include "BenchData.h"
 #include "dataset/DataSet.h"
+#include "index/ZqiBamMatch.h"
 #include "index/ZqiBuilder.h"
 #include "index/ZqiFile.h"
 #include "index/ZqiFilter.h"
@@ -228,6 +232,16 @@ void BM_OpenIndexedReader(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OpenIndexedReader)->Unit(benchmark::kMillisecond);
+
+void BM_CheckIndex(benchmark::State& state)
+{
+    const std::string bam = SubreadFile();
+    if (!HaveSubreads(state, bam)) return;
+    const BamFile file{bam};
+    const ZqiRawData index{EnsureIndex(bam)};
+    for (auto _ : state) CheckZqiMatchesBam(index, file);
+}
+BENCHMARK(BM_CheckIndex)->Unit(benchmark::kMicrosecond);
 
 void BM_OpenSharedIndexReader(benchmark::State& state)
 {
