@@ -1,6 +1,8 @@
 // Speed and memory of the .zqi index layer.
 //
-// Reads $TAVRIN_BENCH_DATA/ccs.bam (1,000,000 consensus reads).
+// Reads $TAVRIN_BENCH_DATA/ccs.bam (1,000,000 consensus reads), and
+// $TAVRIN_BENCH_DATA/subreads.bam (100,000 subreads) where polish's reads are
+// timed.
 //  - BM_BuildIndex/N: builds the index of the first N records through the
 //    builder (the loop of ZqiFile::CreateForBam); reports records per second
 //    and the peak resident memory added by the build, which must stay flat
@@ -9,10 +11,21 @@
 //    through ZqiFilterQuery, as the polish tool does once per transcript.
 //  - BM_LoadIndex and BM_EvaluateFilter split that latency into loading the
 //    index and testing the filter on every row.
+//  - BM_OpenIndexedReader: opens a reader of subreads.bam with its index,
+//    loaded by the reader and checked against the file, as every filtered
+//    query does once per file.
+//  - BM_CheckIndex: that check alone (CheckZqiMatchesBam with a handle of
+//    its own), as polish makes it once per subread file.
+//  - BM_OpenSharedIndexReader: opens a reader of subreads.bam over its
+//    index, loaded (and checked) once and shared, as polish does once per
+//    transcript and file.
+//  - BM_FetchSharedIndex: the same open followed by the reads of one
+//    molecule's rows, polish's whole fetch of one molecule.
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,11 +35,13 @@
 
 #include "BenchData.h"
 #include "dataset/DataSet.h"
+#include "index/ZqiBamMatch.h"
 #include "index/ZqiBuilder.h"
 #include "index/ZqiFile.h"
 #include "index/ZqiFilter.h"
 #include "index/ZqiFilterQuery.h"
 #include "index/ZqiFilterTypes.h"
+#include "index/ZqiIndexedBamReader.h"
 #include "index/ZqiRawData.h"
 #include "io/BamFile.h"
 #include "io/BamReader.h"
@@ -181,6 +196,86 @@ void BM_EvaluateFilter(benchmark::State& state)
     }
 }
 BENCHMARK(BM_EvaluateFilter)->Unit(benchmark::kMillisecond);
+
+std::string SubreadFile() { return bench::BenchDataFile("subreads.bam"); }
+
+// The rows of a spread of molecules of the index, one list per molecule.
+std::vector<std::vector<uint64_t>> MoleculeRows(const ZqiRawData& index)
+{
+    std::vector<std::vector<uint64_t>> molecules;
+    const auto& holes = index.BasicData().holeNumber;
+    std::mt19937 random{42};
+    for (int i = 0; i < 64 && !holes.empty(); ++i) {
+        const int32_t hole = holes[random() % holes.size()];
+        std::vector<uint64_t> rows;
+        for (uint64_t row = 0; row < index.NumReads(); ++row)
+            if (holes[row] == hole) rows.push_back(row);
+        molecules.push_back(rows);
+    }
+    return molecules;
+}
+
+bool HaveSubreads(benchmark::State& state, const std::string& path)
+{
+    return bench::HaveInput(state, path, "set TAVRIN_BENCH_DATA to a folder holding subreads.bam");
+}
+
+void BM_OpenIndexedReader(benchmark::State& state)
+{
+    const std::string bam = SubreadFile();
+    if (!HaveSubreads(state, bam)) return;
+    EnsureIndex(bam);
+    const BamFile file{bam};
+    for (auto _ : state) {
+        ZqiIndexedBamReader reader{file};
+        benchmark::DoNotOptimize(reader.NumReads());
+    }
+}
+BENCHMARK(BM_OpenIndexedReader)->Unit(benchmark::kMillisecond);
+
+void BM_CheckIndex(benchmark::State& state)
+{
+    const std::string bam = SubreadFile();
+    if (!HaveSubreads(state, bam)) return;
+    const BamFile file{bam};
+    const ZqiRawData index{EnsureIndex(bam)};
+    for (auto _ : state) CheckZqiMatchesBam(index, file);
+}
+BENCHMARK(BM_CheckIndex)->Unit(benchmark::kMicrosecond);
+
+void BM_OpenSharedIndexReader(benchmark::State& state)
+{
+    const std::string bam = SubreadFile();
+    if (!HaveSubreads(state, bam)) return;
+    const BamFile file{bam};
+    const auto index = std::make_shared<const ZqiRawData>(EnsureIndex(bam));
+    const auto molecules = MoleculeRows(*index);
+    size_t i = 0;
+    for (auto _ : state) {
+        ZqiIndexedBamReader reader{file, index, molecules[i++ % molecules.size()]};
+        benchmark::DoNotOptimize(reader.NumReads());
+    }
+}
+BENCHMARK(BM_OpenSharedIndexReader)->Unit(benchmark::kMicrosecond);
+
+void BM_FetchSharedIndex(benchmark::State& state)
+{
+    const std::string bam = SubreadFile();
+    if (!HaveSubreads(state, bam)) return;
+    const BamFile file{bam};
+    const auto index = std::make_shared<const ZqiRawData>(EnsureIndex(bam));
+    const auto molecules = MoleculeRows(*index);
+    size_t i = 0;
+    uint64_t fetched = 0;
+    for (auto _ : state) {
+        ZqiIndexedBamReader reader{file, index, molecules[i++ % molecules.size()]};
+        BamRecord record;
+        while (reader.GetNext(record)) ++fetched;
+    }
+    state.counters["records_per_fetch"] =
+        static_cast<double>(fetched) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_FetchSharedIndex)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <boost/variant/get.hpp>
 
 #include "index/Compare.h"
+#include "index/ZqiBamMatch.h"
 #include "index/ZqiFilter.h"
 #include "index/ZqiFilterTypes.h"
 #include "index/ZqiIndexedBamReader.h"
@@ -42,6 +43,8 @@ SubreadIndex::SubreadIndex(const BAM::DataSet& subreads)
 {
     for (auto& bam : subreads.BamFiles()) {
         auto index = std::make_shared<const BAM::ZqiRawData>(bam.ZqiFilename());
+        // Once here: the readers of every fetch share the index unchecked.
+        BAM::CheckZqiMatchesBam(*index, bam);
         std::vector<std::pair<int32_t, uint32_t>> rows;
         const auto& holes = index->BasicData().holeNumber;
         rows.reserve(index->NumReads());

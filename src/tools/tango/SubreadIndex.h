@@ -33,7 +33,9 @@ class SubreadIndex
 {
 public:
     /// Loads the index of every BAM file of the dataset, in dataset order.
-    /// Every file must have its .zqi index; loader errors propagate.
+    /// Every file must have its .zqi index; loader errors propagate, and an
+    /// index that is not its file's own (BAM::CheckZqiMatchesBam) throws
+    /// BAM::ZqiMismatchError.
     explicit SubreadIndex(const BAM::DataSet& subreads);
 
     /// The subreads of the molecules, file after file in dataset order and

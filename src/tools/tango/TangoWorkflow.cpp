@@ -24,6 +24,7 @@
 #include "TranscriptSetOutput.h"
 #include "dataset/DataSet.h"
 #include "dataset/DataSetType.h"
+#include "index/ZqiBamMatch.h"
 #include "io/BamFile.h"
 #include "io/FileUtils.h"
 #include "parallel/FireAndForget.h"
@@ -153,6 +154,20 @@ UnitList ReadUnits(const std::string& input, bool writeFastx)
         units.push_back(std::make_shared<Einheit>(record));
     }
     return units;
+}
+
+// The subreads' indexes, each checked against its BAM file; none, with the
+// reason logged, when an index is not its file's own: searched on, it would
+// find no subread for any transcript and every transcript would be written
+// unpolished.
+std::optional<SubreadIndex> LoadSubreadIndex(const BAM::DataSet& subreads)
+{
+    try {
+        return SubreadIndex{subreads};
+    } catch (const BAM::ZqiMismatchError& e) {
+        TANGO_LOG(FATAL, "Runner") << e.what();
+        return std::nullopt;
+    }
 }
 
 // One warning at the end of a run that lost polishing somewhere; the
@@ -396,7 +411,8 @@ int TangoWorkflow::Runner(const Zorvik::CLI::Results& options)
         return EXIT_FAILURE;
     }
     TANGO_LOG(DEBUG, "Runner") << "Read " << units.size() << " clusters.";
-    const SubreadIndex subreadIndex{subreads};
+    const std::optional<SubreadIndex> subreadIndex = LoadSubreadIndex(subreads);
+    if (!subreadIndex) return EXIT_FAILURE;
 
     std::atomic<int> pending{0};
     std::atomic<int> processed{0};
@@ -406,7 +422,7 @@ int TangoWorkflow::Runner(const Zorvik::CLI::Results& options)
     {
         ProgressThread progress{settings, processed};
         try {
-            const ClusterTask task{pending, subreadIndex, processed, settings};
+            const ClusterTask task{pending, *subreadIndex, processed, settings};
             PolishUnits(units, task, settings.NumThreads, pending);
         } catch (const ClusterInputError& e) {
             failure = e.what();

@@ -444,7 +444,9 @@ TEST(RunFailure, BadInputIsNamedInAPlainSentence)
     const std::vector<Case> cases{
         {"cluster", typeless, "Input file " + typeless + " cannot be read as a dataset: unknown dataset type \"FooSet\""},
         {"cluster", "tstart", "a filter on the reference start needs aligned records"},
-        {"cluster", "index of another file", "does not match its ZQI index " + dir.File("a.bam.zqi")},
+        {"cluster", "index of another file",
+         "Index file '" + dir.File("a.bam.zqi") + "' does not belong to BAM file '" +
+             dir.File("a.bam") + "': it belongs to another file or is stale ("},
         {"cluster", "index without rows",
          "the file holds more records than the 0 its index lists"},
         {"cluster", "np:Z:x", "tag np (number of passes) must be an integer, but holds text"},

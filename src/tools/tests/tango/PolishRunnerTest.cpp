@@ -551,6 +551,58 @@ TEST_F(PolishRunner, SubreadsWithoutFourSignalToNoiseRatiosEndTheRun)
     }
 }
 
+TEST_F(PolishRunner, AnIndexThatIsNotItsSubreadFilesOwnEndsTheRunWithoutOutputs)
+{
+    // Searched on, such an index finds no subread for any transcript (or the
+    // wrong ones), and every transcript would be written unpolished.
+    const auto names = SmallClusters(2);
+    const std::string first = MembersOf(names[0]);
+    const std::string second = MembersOf(names[1]);
+    const std::string both = first + "," + second;
+    // The subread file of the members `now` beside the index of those of
+    // `indexed`: an index left beside a regenerated file.
+    const auto stale = [](const TempDir& dir, const std::string& indexed,
+                          const std::string& now) {
+        const std::string bam = SubreadsOf(dir, indexed);
+        std::filesystem::rename(bam + ".zqi", dir.File("old.zqi"));
+        SubreadsOf(dir, now);
+        std::filesystem::rename(dir.File("old.zqi"), bam + ".zqi");
+        return bam;
+    };
+    struct Case
+    {
+        std::string what;
+        std::function<std::string(const TempDir&)> subreads;  // the BAM file, with an index
+    };
+    const std::vector<Case> cases{
+        {"the index of the transcripts' BAM file",
+         [&](const TempDir& dir) {
+             const std::string bam = dir.File("subreads.bam");
+             std::filesystem::copy_file(kSmall + "subreads.bam", bam);
+             std::filesystem::copy_file(Unpolished() + ".zqi", bam + ".zqi");
+             return bam;
+         }},
+        {"fewer records", [&](const TempDir& dir) { return stale(dir, both, first); }},
+        {"more records", [&](const TempDir& dir) { return stale(dir, first, both); }},
+        {"other records", [&](const TempDir& dir) { return stale(dir, second, first); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string input = Subset(dir, Unpolished(), "in", names);
+        const std::string subreads = c.subreads(dir);
+        const auto inputs = FilesIn(dir.File(""));
+        const auto run = RunTavrin3({"polish", input, subreads, dir.File("p.bam"), "-j", "2"});
+        EXPECT_EQ(1, run.status);
+        EXPECT_TRUE(HasLogLine(run.err, "FATAL", "Runner",
+                               "Index file '" + subreads + ".zqi' does not belong to BAM file '" +
+                                   subreads + "': it belongs to another file or is stale ("))
+            << run.err;
+        EXPECT_THAT(run.err, Not(HasSubstr("Could not find ZMWs")));
+        OnlyInputsRemain(dir, {inputs.begin(), inputs.end()});
+    }
+}
+
 TEST_F(PolishRunner, TranscriptsWithoutANumberOfReadsAreRefusedBeforePolishing)
 {
     const auto names = SmallClusters(2);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "index/ZqiBamMatch.h"
 #include "index/ZqiReadGroupFilters.h"
 #include "utility/BoundedText.h"
 
@@ -110,63 +111,17 @@ public:
     std::deque<ZqiRowBlock> blocks;
     uint64_t recordsReadInBlock = 0;
     uint32_t numReads = 0;
-    bool coverageChecked = false;
 };
-
-// Whether the index places the file's first record where it lies, as the
-// index made for this file always does. When it does, a record the index
-// leads to that cannot be read is damage in the BAM file, not an index that
-// belongs elsewhere.
-bool IndexFitsFileStart(const ZqiRawData& index, const int64_t firstRecordOffset)
-{
-    return index.NumReads() == 0 || index.BasicData().fileOffset.at(0) == firstRecordOffset;
-}
-
-// What the check at the end of the data found: what is wrong with the index
-// (empty when nothing is), and the status of a raw read below -1 that met
-// damage in the file instead.
-struct CoverageCheck
-{
-    std::string problem;
-    int readStatus = 0;
-};
-
-// The index must list every record of the file: the record at its last row
-// must be the file's last one (or, without rows, the file must hold none).
-// Otherwise the index belongs to another or an older file, and the records
-// it leaves out would be skipped without a word. A read that fails outright
-// is damage in the file when the index fits the file's start.
-CoverageCheck CheckIndexCoverage(BGZF* bgzf, const ZqiRawData& index,
-                                 const int64_t firstRecordOffset)
-{
-    std::unique_ptr<bam1_t, void (*)(bam1_t*)> scratch{bam_init1(), bam_destroy1};
-    const bool fitsStart = IndexFitsFileStart(index, firstRecordOffset);
-    const uint32_t n = index.NumReads();
-    if (n > 0) {
-        const std::string misplaced =
-            "the record of index row " + std::to_string(n - 1) + " is not where the index places it";
-        if (bgzf_seek(bgzf, index.BasicData().fileOffset.at(n - 1), SEEK_SET) != 0)
-            return {misplaced};
-        const int status = bam_read1(bgzf, scratch.get());
-        if (status < -1 && fitsStart) return {{}, status};
-        if (status < 0 || !RecordMatchesRow(scratch.get(), index.BasicData(), n - 1))
-            return {misplaced};
-    } else if (bgzf_seek(bgzf, firstRecordOffset, SEEK_SET) != 0) {
-        return {"the file cannot be read after its header"};
-    }
-    const int status = bam_read1(bgzf, scratch.get());
-    if (status < -1 && fitsStart) return {{}, status};
-    if (status != -1)
-        return {"the file holds more records than the " + std::to_string(n) + " its index lists"};
-    return {};
-}
 
 }  // namespace internal
 
 ZqiIndexedBamReader::ZqiIndexedBamReader(BamFile bamFile)
     : BamReader{std::move(bamFile)},
       d_{std::make_unique<internal::ZqiIndexedBamReaderPrivate>(File().ZqiFilename())}
-{}
+{
+    CheckZqiMatchesBam(*d_->index, File(), BgzfHandle());
+    VirtualSeek(File().FirstRecordOffset());
+}
 
 ZqiIndexedBamReader::ZqiIndexedBamReader(const std::string& bamFilename)
     : ZqiIndexedBamReader{BamFile{bamFilename}}
@@ -207,22 +162,10 @@ const ZqiRawData& ZqiIndexedBamReader::Index() const { return *d_->index; }
 int ZqiIndexedBamReader::ReadRawData(BGZF* bgzf, bam1_t* b)
 {
     const auto mismatch = [this](const std::string& problem) {
-        return std::runtime_error{"BAM file " + Utility::QuotedPath(Filename()) +
-                                  " does not match its ZQI index " +
-                                  Utility::QuotedPath(File().ZqiFilename()) + ": " + problem +
-                                  " (stale or damaged index, or the index of another file)"};
+        return ZqiMismatchError{*d_->index, File(), problem};
     };
     auto& blocks = d_->blocks;
-    if (blocks.empty()) {
-        if (!d_->coverageChecked) {
-            d_->coverageChecked = true;
-            const auto check =
-                internal::CheckIndexCoverage(bgzf, *d_->index, File().FirstRecordOffset());
-            if (check.readStatus < -1) return check.readStatus;  // reported as a damaged file
-            if (!check.problem.empty()) throw mismatch(check.problem);
-        }
-        return -1;
-    }
+    if (blocks.empty()) return -1;
 
     const auto& block = blocks.front();
     const uint64_t row = block.firstRow + d_->recordsReadInBlock;

@@ -31,6 +31,10 @@ class ZqiIndexedBamReaderPrivate;
 // Reads from one BAM file only the records whose .zqi rows a filter accepts,
 // in file order. The filter is evaluated once per row when it is set; the
 // accepted rows are then read run by run, one seek per run.
+//
+// The reader loads the file's index and checks it against the file
+// (CheckZqiMatchesBam) before anything is read; every record read is then
+// checked against its row as well.
 class ZqiIndexedBamReader : public BamReader
 {
 public:
@@ -42,7 +46,10 @@ public:
     // Reads the given rows (ascending) of an index loaded once and shared
     // between readers, for callers that pick rows themselves instead of
     // loading and scanning the whole index per query. The index must be the
-    // file's own: every record read is still checked against its row.
+    // file's own, checked with CheckZqiMatchesBam where it was loaded: a
+    // reader is opened for every query, and repeating the check each time
+    // would cost each query two more block reads. Every record read is still
+    // checked against its row.
     ZqiIndexedBamReader(BamFile bamFile, std::shared_ptr<const ZqiRawData> index,
                         const std::vector<uint64_t>& rows);
     ~ZqiIndexedBamReader() override;

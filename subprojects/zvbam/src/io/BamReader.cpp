@@ -37,6 +37,26 @@ public:
     std::unique_ptr<bam1_t, HtslibRecordDeleter> incoming_{bam_init1()};
 };
 
+namespace {
+
+std::string CorruptionReason(const int result)
+{
+    switch (result) {
+        case -2: return "probably truncated";
+        case -3: return "could not read BAM record's' core data";
+        case -4: return "could not read BAM record's' variable-length data";
+        default: return "unknown reason " + std::to_string(result);
+    }
+}
+
+}  // namespace
+
+std::string CorruptedBamMessage(const int readStatus, const std::string& filename)
+{
+    return "corrupted BAM file: " + CorruptionReason(readStatus) + " (" +
+           Utility::QuotedPath(filename) + ")";
+}
+
 }  // namespace internal
 
 namespace {
@@ -49,16 +69,6 @@ void SwapContents(bam1_t& a, bam1_t& b) noexcept
     std::swap(a.data, b.data);
     std::swap(a.l_data, b.l_data);
     std::swap(a.m_data, b.m_data);
-}
-
-std::string CorruptionReason(const int result)
-{
-    switch (result) {
-        case -2: return "probably truncated";
-        case -3: return "could not read BAM record's' core data";
-        case -4: return "could not read BAM record's' variable-length data";
-        default: return "unknown reason " + std::to_string(result);
-    }
 }
 
 }  // namespace
@@ -81,10 +91,7 @@ bool BamReader::GetNext(BamRecord& record)
     if (result == -1) {
         return false;
     }
-    if (result < -1) {
-        throw std::runtime_error{"corrupted BAM file: " + CorruptionReason(result) + " (" +
-                                 Utility::QuotedPath(Filename()) + ")"};
-    }
+    if (result < -1) throw std::runtime_error{internal::CorruptedBamMessage(result, Filename())};
     SwapContents(*raw, incoming);
     record.Impl().UpdateTagMap();
     record.Header(d_->file_.Header());

@@ -18,7 +18,11 @@ class BamRecord;
 
 namespace internal {
 class BamReaderPrivate;
-}
+
+/// The message for a record that htslib could not read: bam_read1's status
+/// (below -1) in words, and the file.
+std::string CorruptedBamMessage(int readStatus, const std::string& filename);
+}  // namespace internal
 
 /// Streams the records of one BAM file in file order. Each reader opens its
 /// own handle, so several readers of one file are independent.

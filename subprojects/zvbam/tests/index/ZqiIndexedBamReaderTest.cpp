@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "IndexTestUtils.h"
+#include "index/ZqiBamMatch.h"
 #include "index/ZqiFile.h"
 #include "index/ZqiFilterTypes.h"
 #include "index/ZqiIndexIo.h"
@@ -172,14 +173,26 @@ TEST(ZqiIndexedBamReaderTest, missing_truncated_and_stale_indexes_fail_clearly)
         EXPECT_NE(std::string::npos, std::string{e.what()}.find("truncated"));
     }
 
-    // The BAM file is rewritten with fewer records after it was indexed.
+    // The BAM file is rewritten with fewer records after it was indexed. The
+    // reader refuses to open over the index rather than end its reads at the
+    // file's end as if the missing records had never been indexed.
     ZqiFile::CreateForBam(BamFile{bam}, -1, 1);
+    const auto index = std::make_shared<const ZqiRawData>(bam + ".zqi");
     const std::string text = IndexTests::FixtureText("subreads");
     const std::string shorter = text.substr(0, text.rfind("movieP/10/"));
     const std::string fresh = IndexTests::MakeBam(dir, "fresh.bam", shorter);
     std::filesystem::rename(fresh, bam);
-    ZqiIndexedBamReader reader{ZqiZmwFilter{std::vector<int32_t>{10, 12}, Compare::EQUAL},
-                               BamFile{bam}};
+    const ZqiZmwFilter filter{std::vector<int32_t>{10, 12}, Compare::EQUAL};
+    const std::string stale = "it belongs to another file or is stale";
+    try {
+        ZqiIndexedBamReader reader{filter, BamFile{bam}};
+        FAIL() << "a reader opened over a stale index";
+    } catch (const ZqiMismatchError& e) {
+        EXPECT_NE(std::string::npos, std::string{e.what()}.find(stale)) << e.what();
+    }
+    // Through a shared index, which its reader does not check again, the
+    // records still present are read and the first missing one is refused.
+    ZqiIndexedBamReader reader{BamFile{bam}, index, {0, 1, 3, 4}};
     BamRecord record;
     EXPECT_TRUE(reader.GetNext(record));
     EXPECT_TRUE(reader.GetNext(record));
@@ -187,9 +200,8 @@ TEST(ZqiIndexedBamReaderTest, missing_truncated_and_stale_indexes_fail_clearly)
         while (reader.GetNext(record)) {
         }
         FAIL() << "a stale index ended quietly";
-    } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string::npos, std::string{e.what()}.find("stale or damaged index"))
-            << e.what();
+    } catch (const ZqiMismatchError& e) {
+        EXPECT_NE(std::string::npos, std::string{e.what()}.find(stale)) << e.what();
     }
 }
 
@@ -197,7 +209,9 @@ TEST(ZqiIndexedBamReaderTest, a_record_that_is_not_the_indexed_one_is_refused)
 {
     // The BAM file is rewritten after indexing with records of the same sizes,
     // so every listed offset lands on a record start, but not on the record
-    // the index describes: another molecule, or another read group.
+    // the index describes: another molecule, or another read group. A first
+    // or last record that changed is refused as the reader opens, one in
+    // between as it is read.
     struct Case
     {
         const char* fixture;
@@ -207,6 +221,7 @@ TEST(ZqiIndexedBamReaderTest, a_record_that_is_not_the_indexed_one_is_refused)
     };
     const std::vector<Case> cases = {
         {"subreads", "zm:i:10\t", "zm:i:19\t", ZqiZmwFilter{10, Compare::EQUAL}},
+        {"subreads", "zm:i:11\t", "zm:i:19\t", ZqiZmwFilter{11, Compare::EQUAL}},
         {"ccs", "RG:Z:5276b2a7", "RG:Z:f91b5522", ZqiZmwFilter{20, Compare::EQUAL}},
     };
     for (const auto& c : cases) {
@@ -220,12 +235,12 @@ TEST(ZqiIndexedBamReaderTest, a_record_that_is_not_the_indexed_one_is_refused)
         ASSERT_EQ(IndexTests::RecordOffsets(bam), IndexTests::RecordOffsets(fresh)) << c.fixture;
         std::filesystem::rename(fresh, bam);
 
-        ZqiIndexedBamReader reader{c.filter, BamFile{bam}};
         try {
+            ZqiIndexedBamReader reader{c.filter, BamFile{bam}};
             ReadAll(reader);
             FAIL() << c.fixture << ": records of a stale index were handed out";
-        } catch (const std::runtime_error& e) {
-            EXPECT_NE(std::string::npos, std::string{e.what()}.find("does not match its ZQI index"))
+        } catch (const ZqiMismatchError& e) {
+            EXPECT_NE(std::string::npos, std::string{e.what()}.find("does not belong to BAM file"))
                 << e.what();
         }
     }
@@ -233,9 +248,9 @@ TEST(ZqiIndexedBamReaderTest, a_record_that_is_not_the_indexed_one_is_refused)
 
 TEST(ZqiIndexedBamReaderTest, an_index_that_leaves_records_out_is_refused)
 {
-    // Once the listed records are read, the index must have reached the end
-    // of the file: an index of an older, shorter version of the file, or one
-    // without rows, would otherwise hide the rest without a word.
+    // The index must reach the end of the file: an index of an older, shorter
+    // version of the file, or one without rows, would otherwise hide the rest
+    // without a word.
     TempDir dir;
     const std::string text = IndexTests::FixtureText("subreads");
     // The header, and the header with all records but the last.
@@ -264,13 +279,13 @@ TEST(ZqiIndexedBamReaderTest, an_index_that_leaves_records_out_is_refused)
         const std::string bam = IndexTests::MakeBam(dir, "now.bam", text);
         const std::string older = IndexTests::MakeBam(dir, "older.bam", c.indexedText);
         ZqiFile::CreateForBam(BamFile{older}, bam + ".zqi", -1, 1);
-        ZqiIndexedBamReader reader{ZqiFilter{}, BamFile{bam}};
         try {
+            ZqiIndexedBamReader reader{ZqiFilter{}, BamFile{bam}};
             ReadAll(reader);
             FAIL() << c.problem;
-        } catch (const std::runtime_error& e) {
-            EXPECT_EQ("BAM file " + bam + " does not match its ZQI index " + bam + ".zqi: " +
-                          c.problem + " (stale or damaged index, or the index of another file)",
+        } catch (const ZqiMismatchError& e) {
+            EXPECT_EQ("Index file '" + bam + ".zqi' does not belong to BAM file '" + bam +
+                          "': it belongs to another file or is stale (" + c.problem + ")",
                       std::string{e.what()});
         }
     }
@@ -286,9 +301,10 @@ TEST(ZqiIndexedBamReaderTest, the_index_of_another_file_is_named_as_such)
         ZqiIndexedBamReader reader{ZqiFilter{}, BamFile{ccs}};
         ReadAll(reader);
         FAIL() << "records read through another file's index";
-    } catch (const std::runtime_error& e) {
-        EXPECT_EQ(0u, std::string{e.what()}.find("BAM file " + ccs + " does not match its ZQI index " +
-                                                 ccs + ".zqi: "))
+    } catch (const ZqiMismatchError& e) {
+        EXPECT_EQ(0u, std::string{e.what()}.find("Index file '" + ccs + ".zqi' does not belong to "
+                                                 "BAM file '" + ccs + "': it belongs to another "
+                                                 "file or is stale ("))
             << e.what();
         EXPECT_EQ(std::string::npos, std::string{e.what()}.find("probably truncated")) << e.what();
     }
@@ -307,8 +323,8 @@ TEST(ZqiIndexedBamReaderTest, a_damaged_file_with_its_own_index_is_reported_as_c
     const std::vector<Case> cases = {
         {Damage::OVERWRITTEN, ZqiFilter{}},
         {Damage::OVERWRITTEN, ZqiZmwFilter{12, Compare::EQUAL}},  // a run after the first row
-        // no row accepted: the check that the index reaches the file's end
-        // is what meets the damage
+        // no row accepted: the check of the index as the reader opens is
+        // what meets the damage
         {Damage::OVERWRITTEN, ZqiZmwFilter{99, Compare::EQUAL}},
         {Damage::CUT_SHORT, ZqiFilter{}},
     };
@@ -331,8 +347,8 @@ TEST(ZqiIndexedBamReaderTest, a_damaged_file_with_its_own_index_is_reported_as_c
         }
         WriteFileBytes(bam, bytes);
 
-        ZqiIndexedBamReader reader{c.filter, BamFile{bam}};
         try {
+            ZqiIndexedBamReader reader{c.filter, BamFile{bam}};
             ReadAll(reader);
             FAIL() << "records read from a damaged block";
         } catch (const std::runtime_error& e) {
