@@ -117,8 +117,9 @@ private:
                            " its index lists");
         if (status < -1) {
             if (MetDamage(n == 0 ? bam_.FirstRecordOffset() : -1)) throw Corrupted(status);
-            throw Mismatch("the data after the record of index row " + std::to_string(n - 1) +
-                           " is not a record");
+            throw Mismatch(n == 0 ? "the data after the file's header is not a record"
+                                  : "the data after the record of index row " +
+                                        std::to_string(n - 1) + " is not a record");
         }
     }
 
