@@ -35,6 +35,7 @@
 #include "record/BamRecord.h"
 #include "record/BamRecordImpl.h"
 #include "record/Tag.h"
+#include "tests/ExampleReads.h"
 #include "tests/RunTavrin3.h"
 #include "utility/BoundedText.h"
 
@@ -42,31 +43,13 @@ using testing::HasSubstr;
 using testing::Not;
 using Zorvik::tests::FilesIn;
 using Zorvik::tests::RunTavrin3;
+using Zorvik::tests::SmallBam;
 using Zorvik::tests::TempDir;
 
 namespace {
 
 const std::string Small = TAVRIN_SOURCE_DIR "/examples/small/";
 const std::string Samtools = SAMTOOLS_EXECUTABLE;
-
-// The header and the first `n` records of the example's consensus reads,
-// with `from` replaced by `to` in the first record.
-std::string SmallBam(const TempDir& dir, const std::string& name, int n,
-                     const std::string& from = "", const std::string& to = "")
-{
-    std::string records = CommandOutput(Samtools + " view " + Small + "ccs.bam | head -n " +
-                                std::to_string(n));
-    if (!from.empty()) {
-        const size_t at = records.find(from);
-        EXPECT_LT(at, records.find('\n')) << from;
-        records.replace(at, from.size(), to);
-    }
-    const std::string sam =
-        dir.Write(name + ".sam", CommandOutput(Samtools + " view -H " + Small + "ccs.bam") + records);
-    const std::string bam = dir.File(name + ".bam");
-    CommandOutput(Samtools + " view -b -o " + bam + " " + sam);
-    return bam;
-}
 
 // A ConsensusReadSet over one BAM file with one filter property.
 std::string FilteredDataSet(const TempDir& dir, const std::string& bam, const std::string& property,
@@ -241,22 +224,10 @@ TEST(RunFailure, InterruptedRunLeavesNothing)
         SCOPED_TRACE(c.args[0] + " " + std::to_string(c.sig));
         const std::string out = dir.File(c.args[0] + std::to_string(c.sig));
         std::filesystem::create_directory(out);
-        std::vector<std::string> args{TAVRIN3_EXECUTABLE};
+        std::vector<std::string> args;
         for (const auto& arg : c.args)
             args.push_back(arg == "o.bam" ? out + "/o.bam" : arg);
-        std::vector<char*> argv;
-        for (auto& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            // As a shell starts a command: every signal at its default.
-            signal(c.sig, SIG_DFL);
-            const int devnull = open("/dev/null", O_WRONLY);
-            dup2(devnull, 2);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
+        const pid_t pid = Zorvik::tests::StartTavrin3(args, c.sig);
         // The outputs are taken at the start of the run, long before it ends.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds{20};
         while (FilesIn(out).empty() && std::chrono::steady_clock::now() < deadline)

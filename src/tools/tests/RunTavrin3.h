@@ -2,6 +2,7 @@
 #define TAVRIN3_TESTS_RUNTAVRIN3_H
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Zorvik {
@@ -78,6 +80,46 @@ struct Redirects
     std::vector<int> closed = {};
 };
 
+// The built tavrin3 followed by the arguments.
+inline std::vector<std::string> Tavrin3Command(const std::vector<std::string>& args)
+{
+    std::vector<std::string> all{TAVRIN3_EXECUTABLE};
+    all.insert(all.end(), args.begin(), args.end());
+    return all;
+}
+
+// The argument vector that execv takes for `command`, valid while the
+// command's strings are.
+inline std::vector<char*> ArgvOf(std::vector<std::string>& command)
+{
+    std::vector<char*> argv;
+    for (auto& arg : command)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
+// Starts the built tavrin3 with the arguments as a shell starts a command,
+// with `sig` at its default action, the `environment` variables set and
+// its standard error going to the null device; returns its process id.
+inline pid_t StartTavrin3(const std::vector<std::string>& args, int sig,
+                          const std::vector<std::pair<std::string, std::string>>& environment = {})
+{
+    std::vector<std::string> all = Tavrin3Command(args);
+    const std::vector<char*> argv = ArgvOf(all);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        signal(sig, SIG_DFL);
+        for (const auto& variable : environment)
+            setenv(variable.first.c_str(), variable.second.c_str(), 1);
+        const int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, 2);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
 // Runs the built tavrin3 with the arguments, as a user would from a shell
 // whose standard output is not a terminal; a file-size limit in bytes
 // (ulimit -f) applies when one is given. The result holds what the run wrote
@@ -88,12 +130,8 @@ inline ProcessResult RunTavrin3(const std::vector<std::string>& args, const Redi
     TempDir dir;
     const std::string outPath = redirects.out.empty() ? dir.File("stdout") : redirects.out;
     const std::string errPath = redirects.err.empty() ? dir.File("stderr") : redirects.err;
-    std::vector<std::string> all{TAVRIN3_EXECUTABLE};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& arg : all)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
+    std::vector<std::string> all = Tavrin3Command(args);
+    const std::vector<char*> argv = ArgvOf(all);
 
     const pid_t pid = fork();
     if (pid == 0) {

@@ -19,53 +19,27 @@
 #include <string>
 #include <vector>
 
-#include "CommandOutput.h"
+#include "tests/ExampleReads.h"
 #include "tests/RunTavrin3.h"
 
 using Zorvik::tests::FilesIn;
 using Zorvik::tests::RunTavrin3;
+using Zorvik::tests::SmallBam;
 using Zorvik::tests::TempDir;
 
 namespace {
 
-const std::string Small = TAVRIN_SOURCE_DIR "/examples/small/";
-const std::string Samtools = SAMTOOLS_EXECUTABLE;
-
-// The header and the first `n` records of the example's consensus reads.
-std::string SmallBam(const TempDir& dir, const std::string& name, int n)
-{
-    const std::string sam =
-        dir.Write(name + ".sam", CommandOutput(Samtools + " view -H " + Small + "ccs.bam") +
-                                     CommandOutput(Samtools + " view " + Small +
-                                                   "ccs.bam | head -n " + std::to_string(n)));
-    const std::string bam = dir.File(name + ".bam");
-    CommandOutput(Samtools + " view -b -o " + bam + " " + sam);
-    return bam;
-}
+const std::string& Small = Zorvik::tests::ExampleFolder;
 
 // Runs tavrin3 with the race holder preloaded: at the moment `hold` names
 // (see testing/racehold/RaceHold.c) the run sends itself `sig` and is held
 // there. Returns the raw wait status.
 int RunHeld(const std::vector<std::string>& args, const std::string& hold, int sig)
 {
-    std::vector<std::string> all{TAVRIN3_EXECUTABLE};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& arg : all)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        // As a shell starts a command: the signal at its default.
-        signal(sig, SIG_DFL);
-        setenv("LD_PRELOAD", RACE_HOLD_LIBRARY, 1);
-        setenv("RACE_HOLD", hold.c_str(), 1);
-        setenv("RACE_HOLD_SIGNAL", std::to_string(sig).c_str(), 1);
-        const int devnull = open("/dev/null", O_WRONLY);
-        dup2(devnull, 2);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    const pid_t pid = Zorvik::tests::StartTavrin3(args, sig,
+                                                  {{"LD_PRELOAD", RACE_HOLD_LIBRARY},
+                                                   {"RACE_HOLD", hold},
+                                                   {"RACE_HOLD_SIGNAL", std::to_string(sig)}});
     int raw = 0;
     waitpid(pid, &raw, 0);
     return raw;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/RunTavrin3.h"
+
 namespace {
 
 // Runs tavrin3 with its standard output on a terminal of the given width and
@@ -30,12 +32,8 @@ std::string RunOnTerminal(const std::vector<std::string>& args, unsigned short c
     size.ws_row = 50;
     ioctl(slave, TIOCSWINSZ, &size);
 
-    std::vector<std::string> all{TAVRIN3_EXECUTABLE};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& arg : all)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
+    std::vector<std::string> all = Zorvik::tests::Tavrin3Command(args);
+    const std::vector<char*> argv = Zorvik::tests::ArgvOf(all);
 
     const pid_t pid = fork();
     if (pid == 0) {
