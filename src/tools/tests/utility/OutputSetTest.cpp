@@ -1,8 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,6 +14,7 @@
 #include "ErrorOf.h"
 #include "BamWriterPostIndex.h"
 #include "CommandOutput.h"
+#include "FileSizeLimit.h"
 #include "OutputSet.h"
 #include "io/BamFile.h"
 #include "io/BamReader.h"
@@ -85,16 +84,12 @@ TEST(OutputSet, UnfinishedOrUnwritableOutputsFailTheCommitAndLeaveNothing)
     // A write beyond the file-size limit: the reason comes with the name.
     OutputSet tooLarge;
     std::ostream& text = tooLarge.AddText(dir.File("big.txt"));
-    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit limit = saved;
-    limit.rlim_cur = 4096;
-    setrlimit(RLIMIT_FSIZE, &limit);
-    text << std::string(100000, 'x');
-    const std::string error = ErrorOf([&]() { tooLarge.Commit(); });
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, oldHandler);
+    std::string error;
+    {
+        const FileSizeLimit limit{4096};
+        text << std::string(100000, 'x');
+        error = ErrorOf([&]() { tooLarge.Commit(); });
+    }
     EXPECT_EQ("Output file " + dir.File("big.txt") + " could not be written: File too large", error);
     EXPECT_TRUE(Files(dir).empty());
 }

@@ -97,14 +97,12 @@ private:
         const int64_t offset = index_.BasicData().fileOffset.at(row);
         Seek(offset, name);
         const int status = bam_read1(bgzf_, record_.Impl().RawData().get());
-        if (status == -1) throw Mismatch("the file ends before the record of " + name);
+        if (status == -1) throw Mismatch(internal::FileEndsBeforeRow(row));
         if (status < -1) {
             if (MetDamage(offset)) throw Corrupted(status);
-            throw Mismatch("no record starts at the position of " + name);
+            throw Mismatch(internal::NoRecordAtRow(row));
         }
-        if (!RecordMatchesRow(row))
-            throw Mismatch("the record at the position of " + name +
-                           " is not the one the index describes");
+        if (!RecordMatchesRow(row)) throw Mismatch(internal::OtherRecordAtRow(row));
     }
 
     // Reading on from the last row's record, or from the file's first record
@@ -176,6 +174,22 @@ void CheckZqiMatchesBam(const ZqiRawData& index, const BamFile& bam)
 }
 
 namespace internal {
+
+std::string NoRecordAtRow(const uint64_t row)
+{
+    return "no record starts at the position of index row " + std::to_string(row);
+}
+
+std::string FileEndsBeforeRow(const uint64_t row)
+{
+    return "the file ends before the record of index row " + std::to_string(row);
+}
+
+std::string OtherRecordAtRow(const uint64_t row)
+{
+    return "the record at the position of index row " + std::to_string(row) +
+           " is not the one the index describes";
+}
 
 bool IndexFitsFileStart(const ZqiRawData& index, const int64_t firstRecordOffset)
 {

@@ -47,6 +47,13 @@ void CheckZqiMatchesBam(const ZqiRawData& index, const BamFile& bam, BGZF* bgzf)
 
 namespace internal {
 
+// What a read at the position of an index row found, in the words of the
+// mismatch message: the check at open and the indexed reader, which checks
+// every record it reads, say them alike.
+std::string NoRecordAtRow(uint64_t row);
+std::string FileEndsBeforeRow(uint64_t row);
+std::string OtherRecordAtRow(uint64_t row);
+
 // Whether the index places the file's first record where it lies, as the
 // index made for this file always does. When it does, a record the index
 // leads to that cannot be read is damage in the BAM file, not an index that

@@ -175,21 +175,15 @@ int ZqiIndexedBamReader::ReadRawData(BGZF* bgzf, bam1_t* b)
     }
     const int status = bam_read1(bgzf, b);
     if (status < -1) {
-        if (!internal::IndexFitsFileStart(*d_->index, File().FirstRecordOffset())) {
-            throw mismatch("no record starts at the position of index row " +
-                           std::to_string(row));
-        }
+        if (!internal::IndexFitsFileStart(*d_->index, File().FirstRecordOffset()))
+            throw mismatch(internal::NoRecordAtRow(row));
         return status;  // the caller reports the damaged file
     }
-    if (status == -1) {
-        // The index lists a record here: the BAM file is shorter than its
-        // index says, so the index is stale or the file was cut.
-        throw mismatch("the file ends before the record of index row " + std::to_string(row));
-    }
-    if (!internal::RecordMatchesRow(b, d_->index->BasicData(), row)) {
-        throw mismatch("the record at the position of index row " + std::to_string(row) +
-                       " is not the one the index describes");
-    }
+    // The index lists a record here: the BAM file is shorter than its index
+    // says, so the index is stale or the file was cut.
+    if (status == -1) throw mismatch(internal::FileEndsBeforeRow(row));
+    if (!internal::RecordMatchesRow(b, d_->index->BasicData(), row))
+        throw mismatch(internal::OtherRecordAtRow(row));
     if (++d_->recordsReadInBlock == block.rowCount) {
         blocks.pop_front();
         d_->recordsReadInBlock = 0;
